@@ -1,0 +1,6 @@
+#include "mdi.h"
+
+int main(int argc, char **argv)
+{
+    return TarnixMain(argc, argv);
+}

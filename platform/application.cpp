@@ -1,0 +1,61 @@
+#include "application.h"
+
+#include "dialogs.h"
+#include "exception.h"
+
+namespace app {
+
+namespace {
+QString &titleStorage()
+{
+    static QString title;
+    return title;
+}
+} // namespace
+
+void setTitle(const QString &title)
+{
+    titleStorage() = title;
+    QGuiApplication::setApplicationDisplayName(title);
+}
+
+QString title()
+{
+    return titleStorage();
+}
+
+QString errorBoxText(const QString &message)
+{
+    if (!message.isEmpty() && message.back().unicode() > u'.')
+        return message + u'.';
+    return message;
+}
+
+void showCurrentException() noexcept
+{
+    try {
+        try {
+            throw;
+        } catch (const EAbort &) {
+        } catch (const Exception &e) {
+            Dialogs::error(errorBoxText(e.message()));
+        } catch (const std::exception &e) {
+            Dialogs::error(errorBoxText(QString::fromLocal8Bit(e.what())));
+        } catch (...) {
+            Dialogs::error(errorBoxText(QStringLiteral("Unknown error")));
+        }
+    } catch (...) {
+        // Showing the box failed too (out of memory); nothing is left to tell the user with.
+    }
+}
+
+Application::Application(int &argc, char **argv) : QApplication(argc, argv) { }
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    bool result = false;
+    guarded([&] { result = QApplication::notify(receiver, event); });
+    return result;
+}
+
+} // namespace app

@@ -1,0 +1,110 @@
+#include "application.h"
+#include "dialogs.h"
+#include "dialogscript.h"
+#include "exception.h"
+#include "module.h"
+
+#include <QTest>
+
+#include <new>
+
+class TestPlatform : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { app::setTitle(QStringLiteral("Tarnix")); }
+
+    void errorBoxText_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("letter") << "No SQL statement available" << "No SQL statement available.";
+        QTest::newRow("full stop") << "Done." << "Done.";
+        QTest::newRow("quote") << "database '12'" << "database '12'";
+        QTest::newRow("bracket") << "(x)" << "(x)";
+        QTest::newRow("hyphen") << "a -" << "a -";
+        QTest::newRow("slash is above full stop") << "a/" << "a/.";
+        QTest::newRow("digit") << "code 7" << "code 7.";
+        QTest::newRow("line break") << "two\n" << "two\n";
+        QTest::newRow("non-ASCII") << QString::fromUtf8("chyba č") << QString::fromUtf8("chyba č.");
+    }
+    void errorBoxText()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(app::errorBoxText(message), shown);
+    }
+
+    void guardShowsErrorBox_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::newRow("Exception") << 0 << QStringList{"Cannot open file /x."};
+        QTest::newRow("silent abort") << 1 << QStringList{};
+        QTest::newRow("other exception") << 2 << QStringList{"std::bad_alloc."};
+        QTest::newRow("nothing thrown") << 3 << QStringList{};
+    }
+    void guardShowsErrorBox()
+    {
+        QFETCH(int, kind);
+        QFETCH(QStringList, boxes);
+        DialogScript dialogs;
+        auto slot = app::guard([kind] {
+            switch (kind) {
+            case 0: throw Exception(QStringLiteral("Cannot open file /x"));
+            case 1: throw EAbort();
+            case 2: throw std::bad_alloc();
+            default: break;
+            }
+        });
+        slot();
+        QCOMPARE(dialogs.texts(), boxes);
+        for (const auto &s : dialogs.shown()) {
+            QCOMPARE(s.title, QStringLiteral("Tarnix"));
+            QCOMPARE(s.icon, QMessageBox::Critical);
+            QCOMPARE(s.buttons, QStringList{"OK"});
+        }
+    }
+
+    void messageBoxKinds()
+    {
+        DialogScript dialogs;
+        dialogs.answerButton(QMessageBox::Ok);
+        dialogs.answerButton(QMessageBox::No);
+        Dialogs::warning(QStringLiteral("Nenactena libodbc.so.2"));
+        QCOMPARE(Dialogs::confirm(QStringLiteral("Disconnect ?")), QMessageBox::No);
+        QCOMPARE(dialogs.shown().size(), 2);
+        const auto &w = dialogs.shown().at(0);
+        QCOMPARE(w.title, QStringLiteral("Warning"));
+        QCOMPARE(w.icon, QMessageBox::Warning);
+        QCOMPARE(w.buttons, QStringList{"OK"});
+        const auto &c = dialogs.shown().at(1);
+        QCOMPARE(c.title, QStringLiteral("Confirm"));
+        QCOMPARE(c.icon, QMessageBox::Question);
+        QCOMPARE(c.buttons.size(), 3);
+    }
+
+    void confirmClosedWithoutButtonIsCancel()
+    {
+        DialogScript dialogs;
+        dialogs.answer([](QDialog &) { return int(QDialog::Rejected); });
+        QCOMPARE(Dialogs::confirm(QStringLiteral("Disconnect ?")), QMessageBox::Cancel);
+    }
+
+    void moduleLoader()
+    {
+        QVERIFY(!Module::load("libtarnix-does-not-exist.so.9"));
+        Module::release(nullptr); // no effect
+        Module::Handle h = Module::load("libc.so.6");
+        QVERIFY(h);
+        QVERIFY(Module::symbol(h, "strlen"));
+        QVERIFY(!Module::symbol(h, "tarnix_no_such_symbol"));
+        QVERIFY(!Module::symbol(nullptr, "strlen"));
+        Module::release(h);
+    }
+};
+
+QTEST_MAIN(TestPlatform)
+#include "tst_platform.moc"

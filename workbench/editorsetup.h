@@ -1,0 +1,7 @@
+#pragma once
+
+class TPlusMemo;
+class TExtHighlighter;
+
+// The SQL window's editor and highlighter settings.
+void SetupPlusMemo1(TPlusMemo &editor, TExtHighlighter &highlighter);
