@@ -43,7 +43,7 @@ public:
     void Close(); // closes the connection's queries first; a closed connection does nothing
 
     // Read once after the open, forgotten at the close.
-    QString ServerVersion() const;      // the version text
+    QString ServerVersion() const;       // the version text
     quint32 ServerVersionNumber() const; // major in the high 16 bits, minor in the low
     quint32 ClientVersionNumber() const;
 

@@ -19,8 +19,7 @@ QString errorBoxText(const QString &message);
 void showCurrentException() noexcept;
 
 // Runs f and keeps every exception inside: the one guard of the program.
-template<typename F>
-void guarded(F &&f) noexcept
+template <typename F> void guarded(F &&f) noexcept
 {
     try {
         std::forward<F>(f)();
@@ -30,8 +29,7 @@ void guarded(F &&f) noexcept
 }
 
 // Wraps a slot so that it runs inside the guard: connect(b, &X::clicked, this, app::guard(...)).
-template<typename F>
-auto guard(F f)
+template <typename F> auto guard(F f)
 {
     return [f = std::move(f)](auto &&...args) { guarded([&] { f(args...); }); };
 }

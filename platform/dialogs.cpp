@@ -63,10 +63,8 @@ QMessageBox::StandardButton confirm(const QString &text)
     switch (answer) {
     case QMessageBox::Yes:
     case QMessageBox::No:
-    case QMessageBox::Cancel:
-        return QMessageBox::StandardButton(answer);
-    default:
-        return QMessageBox::Cancel; // closed without a button
+    case QMessageBox::Cancel: return QMessageBox::StandardButton(answer);
+    default: return QMessageBox::Cancel; // closed without a button
     }
 }
 

@@ -19,15 +19,24 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("letter") << "No SQL statement available" << "No SQL statement available.";
-        QTest::newRow("full stop") << "Done." << "Done.";
-        QTest::newRow("quote") << "database '12'" << "database '12'";
-        QTest::newRow("bracket") << "(x)" << "(x)";
-        QTest::newRow("hyphen") << "a -" << "a -";
-        QTest::newRow("slash is above full stop") << "a/" << "a/.";
-        QTest::newRow("digit") << "code 7" << "code 7.";
-        QTest::newRow("line break") << "two\n" << "two\n";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("letter") << "No SQL statement available"
+                                << "No SQL statement available.";
+        QTest::newRow("full stop") << "Done."
+                                   << "Done.";
+        QTest::newRow("quote") << "database '12'"
+                               << "database '12'";
+        QTest::newRow("bracket") << "(x)"
+                                 << "(x)";
+        QTest::newRow("hyphen") << "a -"
+                                << "a -";
+        QTest::newRow("slash is above full stop") << "a/"
+                                                  << "a/.";
+        QTest::newRow("digit") << "code 7"
+                               << "code 7.";
+        QTest::newRow("line break") << "two\n"
+                                    << "two\n";
         QTest::newRow("non-ASCII") << QString::fromUtf8("chyba č") << QString::fromUtf8("chyba č.");
     }
     void errorBoxText()
