@@ -163,3 +163,21 @@ QString LoginDialog::databaseName() const
 {
     return m_database->text();
 }
+
+#include "clientconnection.h"
+
+std::unique_ptr<ClientConnection> connectOdbc(const QByteArray &, const QByteArray &,
+                                              const QByteArray &)
+{
+    throw Exception(QStringLiteral("Error loading library 'libodbc.so.2'"));
+}
+std::unique_ptr<ClientConnection> connectSqlServer(const QByteArray &, const QByteArray &,
+                                                   const QByteArray &)
+{
+    throw Exception(QStringLiteral("Error loading library 'libtdsodbc.so'"));
+}
+std::unique_ptr<ClientConnection> connectOracle(const QByteArray &, const QByteArray &,
+                                                const QByteArray &)
+{
+    throw Exception(QStringLiteral("Error loading library 'libclntsh.so'"));
+}
