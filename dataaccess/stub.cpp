@@ -171,13 +171,3 @@ std::unique_ptr<ClientConnection> connectOdbc(const QByteArray &, const QByteArr
 {
     throw Exception(QStringLiteral("Error loading library 'libodbc.so.2'"));
 }
-std::unique_ptr<ClientConnection> connectSqlServer(const QByteArray &, const QByteArray &,
-                                                   const QByteArray &)
-{
-    throw Exception(QStringLiteral("Error loading library 'libtdsodbc.so'"));
-}
-std::unique_ptr<ClientConnection> connectOracle(const QByteArray &, const QByteArray &,
-                                                const QByteArray &)
-{
-    throw Exception(QStringLiteral("Error loading library 'libclntsh.so'"));
-}
