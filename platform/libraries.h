@@ -11,4 +11,8 @@ inline constexpr const char *odbcInstaller = "libodbcinst.so.2";
 inline constexpr const char *odbcDriverManager = "libodbc.so.2";
 #endif
 
+// The data-source administrator's UI plugin, as the installer's SQLManageDataSources names it:
+// the file name without "lib" and extension.
+inline constexpr const char *odbcAdminPlugin = "tarnixodbcadmin";
+
 } // namespace Libraries
