@@ -16,4 +16,8 @@ inline constexpr const char *oracleClient[]
        "libclntsh.so.18.1", "libclntsh.so.12.1", "libclntsh.so.11.1"};
 #endif
 
+// The data-source administrator's UI plugin, as the installer's SQLManageDataSources names it:
+// the file name without "lib" and extension.
+inline constexpr const char *odbcAdminPlugin = "tarnixodbcadmin";
+
 } // namespace Libraries
