@@ -1,9 +1,250 @@
-// Placeholder until the Oracle kind lands.
+// The Oracle kind: OCI, bound at run time.
 #include "clientconnection.h"
 #include "exception.h"
+#include "ocisession.h"
 
-std::unique_ptr<ClientConnection> connectOracle(const QByteArray &, const QByteArray &,
-                                                const QByteArray &)
+#include <algorithm>
+#include <vector>
+
+using namespace Oci;
+
+namespace {
+
+// Memory for one array fetch of all columns together; the rows per fetch follow from it.
+constexpr qsizetype fetchBudget = 4 * 1024 * 1024;
+constexpr int maxArrayRows = 256;
+constexpr sb4 longWidth = 32767;
+
+struct ColumnBuffer
 {
-    throw Exception(QStringLiteral("Error loading library 'libclntsh.so'"));
+    ColumnInfo info;
+    ub2 defineType = SQLT_CHR;
+    sb4 width = 0; // 0: not fetched, the cells read as NULL
+    std::vector<char> data;
+    std::vector<sb2> indicators;
+    std::vector<ub2> lengths;
+    std::vector<ub2> codes;
+};
+
+struct Described
+{
+    ub2 type = 0;
+    ub2 size = 0;
+    ub2 charSize = 0;
+    sb2 precision = 0;
+    signed char scale = 0;
+    QByteArray name;
+};
+
+// How a column is read: its kind, the type it is converted to and the bytes a cell may take.
+void plan(const Described &d, ColumnBuffer &c)
+{
+    c.info.name = d.name;
+    auto use = [&c](ColumnInfo::Kind kind, sb4 width, ub2 type = SQLT_CHR) {
+        c.info.kind = kind;
+        c.width = width;
+        c.defineType = type;
+    };
+    switch (d.type) {
+    case SQLT_CHR:
+    case SQLT_AFC:
+        // Room for the widest UTF-8 form of the column's characters.
+        use(ColumnInfo::Text, std::clamp<sb4>(std::max<sb4>(d.size, d.charSize) * 4, 1, longWidth));
+        break;
+    case SQLT_LNG:
+    case SQLT_CLOB: use(ColumnInfo::Text, longWidth); break;
+    case SQLT_NUM:
+        use(d.scale == 0 && d.precision > 0 ? ColumnInfo::Integer : ColumnInfo::Decimal, 64);
+        break;
+    case SQLT_INT: use(ColumnInfo::Integer, 64); break;
+    case SQLT_FLT:
+    case SQLT_IBFLOAT:
+    case SQLT_IBDOUBLE: use(ColumnInfo::Real, 64); break;
+    case SQLT_DAT: use(ColumnInfo::Date, 128); break;
+    case SQLT_TIMESTAMP:
+    case SQLT_TIMESTAMP_TZ:
+    case SQLT_TIMESTAMP_LTZ: use(ColumnInfo::Timestamp, 128); break;
+    case SQLT_INTERVAL_YM:
+    case SQLT_INTERVAL_DS: use(ColumnInfo::Text, 128); break;
+    case SQLT_RID:
+    case SQLT_RDD: use(ColumnInfo::Text, 4000); break;
+    case SQLT_BIN: use(ColumnInfo::Binary, std::clamp<sb4>(d.size, 1, longWidth), SQLT_BIN); break;
+    case SQLT_LBI:
+    case SQLT_BLOB: use(ColumnInfo::Binary, longWidth, SQLT_BIN); break;
+    default: use(ColumnInfo::Other, 0); break; // object types and the like: shown as NULL
+    }
+}
+
+Described describe(const Statement &stmt, ub4 position)
+{
+    const Session &s = stmt.session();
+    void *param = nullptr;
+    s.check(s.api().ParamGet(stmt.handle(), HTYPE_STMT, s.error(), &param, position));
+    Described d;
+    OraText *name = nullptr;
+    ub4 nameSize = 0;
+    auto get = [&](void *value, ub4 *size, ub4 attribute) {
+        const sword rc = s.api().AttrGet(param, DTYPE_PARAM, value, size, attribute, s.error());
+        if (rc != SUCCESS && rc != SUCCESS_WITH_INFO) {
+            s.api().DescriptorFree(param, DTYPE_PARAM);
+            s.check(rc);
+        }
+    };
+    get(&d.type, nullptr, ATTR_DATA_TYPE);
+    get(&d.size, nullptr, ATTR_DATA_SIZE);
+    get(&d.charSize, nullptr, ATTR_CHAR_SIZE);
+    get(&d.precision, nullptr, ATTR_PRECISION);
+    get(&d.scale, nullptr, ATTR_SCALE);
+    get(&name, &nameSize, ATTR_NAME);
+    d.name = QByteArray(reinterpret_cast<const char *>(name), name ? qsizetype(nameSize) : 0);
+    s.api().DescriptorFree(param, DTYPE_PARAM);
+    return d;
+}
+
+class OracleCursor : public ClientCursor
+{
+public:
+    explicit OracleCursor(std::unique_ptr<Statement> stmt) : m_stmt(std::move(stmt))
+    {
+        const ub4 count = m_stmt->attribute(ATTR_PARAM_COUNT);
+        m_columns.resize(count);
+        qsizetype rowBytes = 0;
+        for (ub4 i = 0; i < count; ++i) {
+            plan(describe(*m_stmt, i + 1), m_columns[i]);
+            rowBytes += m_columns[i].width;
+        }
+        m_arrayRows = int(
+            std::clamp<qsizetype>(fetchBudget / std::max<qsizetype>(rowBytes, 1), 1, maxArrayRows));
+        for (ub4 i = 0; i < count; ++i)
+            define(i + 1, m_columns[i]);
+    }
+
+    QList<ColumnInfo> columns() const override
+    {
+        QList<ColumnInfo> infos;
+        for (const ColumnBuffer &c : m_columns)
+            infos << c.info;
+        return infos;
+    }
+
+    bool fetch(RowBlock &block, int maxRows) override
+    {
+        while (!m_done && maxRows > 0) {
+            const ub4 wanted = ub4(std::min(maxRows, m_arrayRows));
+            const Session &s = m_stmt->session();
+            const sword rc
+                = s.api().StmtFetch2(m_stmt->handle(), s.error(), wanted, FETCH_NEXT, 0, DEFAULT);
+            if (rc == NO_DATA)
+                m_done = true;
+            else
+                s.check(rc);
+            const ub4 fetched = std::min(m_stmt->attribute(ATTR_ROWS_FETCHED), wanted);
+            append(block, int(fetched));
+            if (fetched < wanted)
+                m_done = true;
+            maxRows -= int(fetched);
+        }
+        return !m_done;
+    }
+
+private:
+    void define(ub4 position, ColumnBuffer &c)
+    {
+        if (c.width == 0)
+            return;
+        c.data.resize(size_t(c.width) * size_t(m_arrayRows));
+        c.indicators.resize(size_t(m_arrayRows));
+        c.lengths.resize(size_t(m_arrayRows));
+        c.codes.resize(size_t(m_arrayRows));
+        const Session &s = m_stmt->session();
+        OCIDefine *define = nullptr;
+        s.check(s.api().DefineByPos(m_stmt->handle(), &define, s.error(), position, c.data.data(),
+                                    c.width, c.defineType, c.indicators.data(), c.lengths.data(),
+                                    c.codes.data(), DEFAULT));
+    }
+
+    void append(RowBlock &block, int rows) const
+    {
+        for (int r = 0; r < rows; ++r) {
+            for (const ColumnBuffer &c : m_columns) {
+                if (c.width == 0 || c.indicators[size_t(r)] == -1) {
+                    block.appendNull();
+                    continue;
+                }
+                // A value longer than the buffer arrives cut to it.
+                const qsizetype size = std::min<qsizetype>(c.lengths[size_t(r)], c.width);
+                block.appendCell(c.data.data() + qsizetype(r) * c.width, size);
+            }
+        }
+    }
+
+    std::unique_ptr<Statement> m_stmt;
+    std::vector<ColumnBuffer> m_columns;
+    int m_arrayRows = 1;
+    bool m_done = false;
+};
+
+class OracleConnection : public ClientConnection
+{
+public:
+    explicit OracleConnection(std::shared_ptr<Session> session) : m_session(std::move(session)) { }
+
+    VersionInfo version() override
+    {
+        const Api &api = m_session->api();
+        OraText buffer[1024] = {};
+        m_session->check(api.ServerVersion(m_session->context(), m_session->error(), buffer,
+                                           sizeof buffer - 1, ub1(HTYPE_SVCCTX)));
+        VersionInfo info;
+        const QByteArray report(reinterpret_cast<const char *>(buffer));
+        info.text = QString::fromUtf8(report.split('\n').first()).trimmed();
+
+        ub4 release = 0;
+        OraText banner[1024] = {};
+        m_session->check(api.ServerRelease(m_session->context(), m_session->error(), banner,
+                                           sizeof banner - 1, ub1(HTYPE_SVCCTX), &release));
+        info.server = (((release >> 24) & 0xFF) << 16) | ((release >> 20) & 0x0F);
+
+        sword major = 0, minor = 0, update = 0, patch = 0, portUpdate = 0;
+        api.ClientVersion(&major, &minor, &update, &patch, &portUpdate);
+        info.client = (quint32(major & 0xFFFF) << 16) | quint32(minor & 0xFFFF);
+        return info;
+    }
+
+    std::unique_ptr<ClientCursor> openCursor(const QByteArray &sql) override
+    {
+        auto stmt = std::make_unique<Statement>(m_session, sql);
+        if (stmt->type() != STMT_SELECT)
+            throw Exception(QStringLiteral("Error creating cursor handle"));
+        stmt->execute(0, DEFAULT);
+        return std::make_unique<OracleCursor>(std::move(stmt));
+    }
+
+    void execute(const QByteArray &sql) override
+    {
+        auto stmt = std::make_unique<Statement>(m_session, sql);
+        if (stmt->type() != STMT_SELECT) {
+            // Like an ODBC connection in its default mode, each statement commits on success.
+            stmt->execute(1, COMMIT_ON_SUCCESS);
+            return;
+        }
+        stmt->execute(0, DEFAULT);
+        OracleCursor cursor(std::move(stmt));
+        RowBlock scratch(int(cursor.columns().size()));
+        while (cursor.fetch(scratch, maxArrayRows))
+            scratch = RowBlock(int(cursor.columns().size()));
+    }
+
+private:
+    std::shared_ptr<Session> m_session;
+};
+
+} // namespace
+
+std::unique_ptr<ClientConnection> connectOracle(const QByteArray &target, const QByteArray &user,
+                                                const QByteArray &password)
+{
+    auto session = std::make_shared<Session>(Oci::api());
+    session->logon(target, user, password);
+    return std::make_unique<OracleConnection>(std::move(session));
 }

@@ -9,7 +9,8 @@ class QWidget;
 
 enum TOdbcVerze : quint8 { OdbcVer2 = 0, OdbcVer3 = 1 };
 
-// Owns one ODBC environment of the driver manager and lists the machine's data sources.
+// Owns one ODBC environment of the driver manager and lists the machine's data sources. The
+// handle keeps the platform's width; after a deactivation it keeps the freed handle's value.
 class TOdbcEnv : public QObject
 {
     Q_OBJECT

@@ -1,16 +1,253 @@
 #include "mdi.h"
 
+#include "about.h"
 #include "application.h"
+#include "dialogs.h"
+#include "menumerge.h"
+#include "odbc.h"
+#include "odbc_comp.h"
+#include "sql.h"
+#include "tools.h"
+#include "ui_mdi.h"
 
-#include <QMainWindow>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 
-// Placeholder until the frame lands.
+#include <algorithm>
+#include <chrono>
+
+Tf_mdi *f_mdi = nullptr;
+
+namespace {
+
+// The UTC time of day in milliseconds since midnight.
+std::uint64_t utcMillisecondsOfDay()
+{
+    using namespace std::chrono;
+    const auto now = duration_cast<milliseconds>(system_clock::now().time_since_epoch());
+    return std::uint64_t(now.count() % (24LL * 60 * 60 * 1000));
+}
+
+// The unit's initialisation: the generator behind RandomName is seeded once, from the clock.
+[[maybe_unused]] const bool randomSeeded = (SeedRandom(utcMillisecondsOfDay()), true);
+
+QList<MenuGroup> groupsOf(const QList<QMenu *> &menus)
+{
+    QList<MenuGroup> groups;
+    for (QMenu *m : menus)
+        groups.append({m->property("groupIndex").toInt(), m});
+    return groups;
+}
+
+} // namespace
+
+Tf_mdi::Tf_mdi() : ui(new Ui::Tf_mdi)
+{
+    f_mdi = this;
+    ui->setupUi(this);
+    OdbcEnv1 = new TOdbcEnv(this);
+    OdbcEnv1->setObjectName(QStringLiteral("OdbcEnv1"));
+    OdbcEnv1->setVerze(OdbcVer2);
+    createStatusPanels();
+    connectMenus();
+    app::guarded([this] { FormCreate(); });
+}
+
+Tf_mdi::~Tf_mdi()
+{
+    hide();
+    app::guarded([this] { FormDestroy(); });
+    // The SQL windows that the frame owns go next, the newest first.
+    const QList<QMdiSubWindow *> windows = ui->ClientArea->subWindowList();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        delete *it;
+    delete OdbcEnv1;
+    if (f_mdi == this)
+        f_mdi = nullptr;
+}
+
+QMdiArea *Tf_mdi::ClientArea() const
+{
+    return ui->ClientArea;
+}
+
+QLabel *Tf_mdi::statusPanel(int index) const
+{
+    return m_panels[index];
+}
+
+void Tf_mdi::createStatusPanels()
+{
+    for (int i = 0; i < 2; ++i) {
+        m_panels[i] = new QLabel(ui->StatusBar1);
+        m_panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        m_panels[i]->setFrameShape(QFrame::Panel);
+        m_panels[i]->setFrameShadow(QFrame::Sunken);
+    }
+    m_panels[0]->setFixedWidth(50);
+    ui->StatusBar1->addWidget(m_panels[0]);
+    ui->StatusBar1->addWidget(m_panels[1], 1);
+}
+
+void Tf_mdi::connectMenus()
+{
+    connect(ui->New1, &QAction::triggered, this, app::guard([this](bool) { NewSqlWindow(); }));
+    connect(ui->Tile1, &QAction::triggered, this, app::guard([this](bool) { Tile1Click(); }));
+    connect(ui->Cascade1, &QAction::triggered, this, app::guard([this](bool) { Cascade1Click(); }));
+    connect(ui->About2, &QAction::triggered, this, app::guard([this](bool) { About2Click(); }));
+    connect(ui->Windows1, &QMenu::aboutToShow, this, app::guard([this] { fillWindowList(); }));
+    connect(ui->ClientArea, &QMdiArea::subWindowActivated, this,
+            app::guard([this](QMdiSubWindow *w) { mergeChildMenus(w); }));
+}
+
+void Tf_mdi::FormCreate()
+{
+    LoadOdbcLibraries();
+    OdbcEnv1->Open();
+}
+
+void Tf_mdi::FormDestroy()
+{
+    OdbcEnv1->Close();
+    FreeOdbcLibraries();
+}
+
+void Tf_mdi::NewSqlWindow()
+{
+    new Tf_sql();
+}
+
+void Tf_mdi::Tile1Click()
+{
+    // Horizontal tiling: the windows stacked top to bottom, each the full width.
+    QList<QMdiSubWindow *> windows;
+    for (QMdiSubWindow *w : ui->ClientArea->subWindowList(QMdiArea::StackingOrder)) {
+        if (w->isVisible() && !w->isMinimized())
+            windows.prepend(w);
+    }
+    if (windows.isEmpty())
+        return;
+    const QRect area = ui->ClientArea->viewport()->rect();
+    const int height = area.height() / int(windows.size());
+    for (int i = 0; i < windows.size(); ++i) {
+        if (windows[i]->isMaximized())
+            windows[i]->showNormal();
+        const int top = i * height;
+        const int bottom = i + 1 == windows.size() ? area.height() : top + height;
+        windows[i]->setGeometry(0, top, area.width(), bottom - top);
+    }
+}
+
+void Tf_mdi::Cascade1Click()
+{
+    ui->ClientArea->cascadeSubWindows();
+}
+
+void Tf_mdi::About2Click()
+{
+    QPointer<Tf_about> box = new Tf_about(this);
+    // Released once the loop handles the request, also when the showing fails.
+    struct Release
+    {
+        QPointer<Tf_about> &box;
+        ~Release()
+        {
+            if (box)
+                box->deleteLater();
+        }
+    } release{box};
+    Dialogs::exec(*box);
+}
+
+void Tf_mdi::AppEvents1Hint(const QString &hint)
+{
+    if (m_panels[1]->text() != hint)
+        m_panels[1]->setText(hint);
+}
+
+bool Tf_mdi::event(QEvent *event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        const QString tip = static_cast<QStatusTipEvent *>(event)->tip();
+        app::guarded([&] { AppEvents1Hint(tip); });
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void Tf_mdi::mergeChildMenus(QMdiSubWindow *active)
+{
+    QList<MenuGroup> child;
+    if (auto *sql = qobject_cast<Tf_sql *>(active))
+        child = sql->mergedMenus();
+    ShowMenus(*ui->MainMenu1, MergeMenus(groupsOf({ui->File1, ui->Windows1, ui->About1}), child));
+}
+
+void Tf_mdi::fillWindowList()
+{
+    qDeleteAll(m_windowList);
+    m_windowList.clear();
+    const QList<QMdiSubWindow *> windows = ui->ClientArea->subWindowList();
+    if (windows.isEmpty())
+        return;
+    m_windowList.append(ui->Windows1->addSeparator());
+    int number = 0;
+    for (QMdiSubWindow *w : windows) {
+        QAction *entry
+            = ui->Windows1->addAction(QStringLiteral("&%1 %2").arg(++number).arg(w->windowTitle()));
+        entry->setCheckable(true);
+        entry->setChecked(w == ui->ClientArea->activeSubWindow());
+        connect(entry, &QAction::triggered, w,
+                app::guard([this, w](bool) { ui->ClientArea->setActiveSubWindow(w); }));
+        m_windowList.append(entry);
+    }
+}
+
+QList<Tf_sql *> Tf_mdi::closeQueryOrder() const
+{
+    QList<Tf_sql *> order;
+    const QList<QMdiSubWindow *> windows
+        = ui->ClientArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if (auto *sql = qobject_cast<Tf_sql *>(*it))
+            order.append(sql);
+    }
+    return order;
+}
+
+bool Tf_mdi::childrenAgreeToClose() const
+{
+    // The first refusal stops the close: the windows after it are not asked.
+    const QList<Tf_sql *> order = closeQueryOrder();
+    return std::all_of(order.begin(), order.end(), [](Tf_sql *w) { return w->CloseQuery(); });
+}
+
+void Tf_mdi::closeEvent(QCloseEvent *event)
+{
+    bool agree = false;
+    app::guarded([&] { agree = childrenAgreeToClose(); });
+    if (!agree) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
 int TarnixMain(int argc, char **argv)
 {
     app::Application application(argc, argv);
     app::setTitle(QStringLiteral("Tarnix"));
-    QMainWindow frame;
-    frame.setWindowTitle(QStringLiteral("Tarnix"));
-    frame.show();
-    return application.exec();
+    auto frame = std::make_unique<Tf_mdi>();
+    // Owned by the application object: destroyed at the end, before the frame.
+    QPointer<Tf_sql> f_sql = new Tf_sql();
+    frame->show();
+    application.exec();
+    delete f_sql.data();
+    frame.reset();
+    return 0;
 }

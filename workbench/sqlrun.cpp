@@ -1,0 +1,101 @@
+// The SQL window's statements, history and editor commands.
+#include "sql.h"
+
+#include "dialogs.h"
+#include "exception.h"
+#include "plusmemo.h"
+#include "sdquery.h"
+#include "ui_sql.h"
+
+#include <QFileDialog>
+#include <QFontDialog>
+
+void Tf_sql::OpenCursor()
+{
+    RunStatement(true);
+}
+
+void Tf_sql::ExecuteSql()
+{
+    RunStatement(false);
+}
+
+void Tf_sql::RunStatement(bool openCursor)
+{
+    try {
+        SDQuery1->Close();
+        SDQuery1->setSQL(ui->PlusMemo1->wholeText());
+        if (openCursor)
+            SDQuery1->Open();
+        else
+            SDQuery1->ExecSQL();
+    } catch (const Exception &e) {
+        AddLog(e.message());
+        throw;
+    }
+    FHistory->AddStatement(ui->PlusMemo1->wholeText());
+    AddLog(QStringLiteral("Ok"));
+}
+
+void Tf_sql::fetchFailed(const QString &message)
+{
+    AddLog(message);
+    throw Exception(message);
+}
+
+void Tf_sql::HistoryPrev()
+{
+    if (FHistory->IsFirst())
+        return;
+    FHistory->Prev();
+    ui->PlusMemo1->setWholeText(FHistory->Current());
+}
+
+void Tf_sql::HistoryNext()
+{
+    if (FHistory->IsLast())
+        return;
+    FHistory->Next();
+    ui->PlusMemo1->setWholeText(FHistory->Current());
+}
+
+void Tf_sql::Clearinput1Click()
+{
+    ui->PlusMemo1->clearLines();
+}
+
+void Tf_sql::sb_openddlClick()
+{
+    if (!FLastFile.isEmpty())
+        OpenDialog1->selectFile(FLastFile);
+    if (Dialogs::exec(*OpenDialog1) != QDialog::Accepted)
+        return;
+    const QStringList chosen = OpenDialog1->selectedFiles();
+    if (chosen.isEmpty())
+        return;
+    FLastFile = chosen.first();
+    ui->PlusMemo1->loadFromFile(FLastFile);
+}
+
+void Tf_sql::sb_fontClick()
+{
+    FontDialog1->setCurrentFont(ui->PlusMemo1->font());
+    if (Dialogs::exec(*FontDialog1) == QDialog::Accepted)
+        ui->PlusMemo1->setFont(FontDialog1->selectedFont());
+}
+
+void Tf_sql::PlusMemo1Change()
+{
+    ui->sb_undo->setEnabled(ui->PlusMemo1->CanUndo());
+    ui->sb_redo->setEnabled(ui->PlusMemo1->CanRedo());
+}
+
+void Tf_sql::sb_undoClick()
+{
+    ui->PlusMemo1->Undo();
+}
+
+void Tf_sql::sb_redoClick()
+{
+    ui->PlusMemo1->Redo();
+}
