@@ -76,8 +76,8 @@ QString diagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
         if (rc == SQL_SUCCESS_WITH_INFO && length >= text.size()) {
             text.resize(length + 1);
             rc = a.SQLGetDiagRec(handleType, handle, record, state, &native,
-                                 reinterpret_cast<SQLCHAR *>(text.data()),
-                                 SQLSMALLINT(text.size()), &length);
+                                 reinterpret_cast<SQLCHAR *>(text.data()), SQLSMALLINT(text.size()),
+                                 &length);
         }
         if (!succeeded(rc))
             break;

@@ -69,9 +69,9 @@ std::unique_ptr<OdbcConnection> OdbcConnection::connectDataSource(const QByteArr
                                                                   const QByteArray &password)
 {
     SQLHDBC connection = allocateConnection();
-    const SQLRETURN rc = Odbc::api().SQLConnect(
-        connection, text(dataSource), shortLength(dataSource), text(user), shortLength(user),
-        text(password), shortLength(password));
+    const SQLRETURN rc
+        = Odbc::api().SQLConnect(connection, text(dataSource), shortLength(dataSource), text(user),
+                                 shortLength(user), text(password), shortLength(password));
     if (!Odbc::succeeded(rc))
         refuse(connection, "SQLConnect");
     return std::make_unique<OdbcConnection>(connection);

@@ -81,8 +81,8 @@ OdbcCursor::OdbcCursor(std::unique_ptr<Odbc::Statement> statement, SQLUINTEGER g
     : m_statement(std::move(statement)), m_getDataExtensions(getDataExtensions)
 {
     describe();
-    const bool blockGetData = (m_getDataExtensions & SQL_GD_BLOCK)
-        && (m_getDataExtensions & SQL_GD_BOUND);
+    const bool blockGetData
+        = (m_getDataExtensions & SQL_GD_BLOCK) && (m_getDataExtensions & SQL_GD_BOUND);
     bool anyVariable = false;
     for (const Column &c : m_columns)
         anyVariable = anyVariable || c.variable;
@@ -107,10 +107,9 @@ void OdbcCursor::describe()
         SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
         SQLULEN size = 0;
         auto describeColumn = [&] {
-            return a.SQLDescribeCol(h, SQLUSMALLINT(i + 1),
-                                    reinterpret_cast<SQLCHAR *>(name.data()),
-                                    SQLSMALLINT(name.size()), &nameLength, &type, &size, &digits,
-                                    &nullable);
+            return a.SQLDescribeCol(
+                h, SQLUSMALLINT(i + 1), reinterpret_cast<SQLCHAR *>(name.data()),
+                SQLSMALLINT(name.size()), &nameLength, &type, &size, &digits, &nullable);
         };
         m_statement->check(describeColumn(), "SQLDescribeCol");
         if (nameLength >= name.size()) {
@@ -131,18 +130,18 @@ void OdbcCursor::bind()
     m_statement->check(a.SQLSetStmtAttr(h, SQL_ATTR_ROW_BIND_TYPE,
                                         reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0),
                        "SQLSetStmtAttr");
-    m_statement->check(a.SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE,
-                                        reinterpret_cast<SQLPOINTER>(m_rowsetSize), 0),
-                       "SQLSetStmtAttr");
+    m_statement->check(
+        a.SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(m_rowsetSize), 0),
+        "SQLSetStmtAttr");
     m_statement->check(a.SQLSetStmtAttr(h, SQL_ATTR_ROWS_FETCHED_PTR, &m_fetched, 0),
                        "SQLSetStmtAttr");
     for (size_t i = 0; i < m_columns.size(); ++i) {
         Column &c = m_columns[i];
         c.data.resize(size_t(c.width) * m_rowsetSize);
         c.lengths.resize(m_rowsetSize);
-        m_statement->check(a.SQLBindCol(h, SQLUSMALLINT(i + 1), c.cType, c.data.data(), c.width,
-                                        c.lengths.data()),
-                           "SQLBindCol");
+        m_statement->check(
+            a.SQLBindCol(h, SQLUSMALLINT(i + 1), c.cType, c.data.data(), c.width, c.lengths.data()),
+            "SQLBindCol");
     }
 }
 

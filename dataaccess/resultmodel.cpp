@@ -59,8 +59,8 @@ QVariant ResultModel::cellData(const QModelIndex &index, int role) const
     if (role == Qt::TextAlignmentRole) {
         const bool number = kind == ColumnInfo::Integer || kind == ColumnInfo::Decimal
             || kind == ColumnInfo::Real;
-        return QVariant::fromValue(Qt::Alignment(
-            (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+        return QVariant::fromValue(
+            Qt::Alignment((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
     }
     if (role != Qt::DisplayRole)
         return {};
@@ -162,5 +162,6 @@ qsizetype ResultModel::byteSize() const
     qsizetype bytes = 0;
     for (const RowBlock &b : m_blocks)
         bytes += b.byteSize();
-    return bytes + qsizetype(m_blocks.capacity() * sizeof(RowBlock) + m_starts.capacity() * sizeof(int));
+    return bytes
+        + qsizetype(m_blocks.capacity() * sizeof(RowBlock) + m_starts.capacity() * sizeof(int));
 }

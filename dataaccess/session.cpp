@@ -47,5 +47,6 @@ QString Session::firstLogin(const QByteArray &target) const
 void Session::recordLogin(const QByteArray &target, const QString &user)
 {
     if (firstLogin(target).isNull())
-        m_logins.append({QString::fromLocal8Bit(target), user.isNull() ? QStringLiteral("") : user});
+        m_logins.append(
+            {QString::fromLocal8Bit(target), user.isNull() ? QStringLiteral("") : user});
 }
