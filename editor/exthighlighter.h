@@ -1,9 +1,15 @@
 #pragma once
 
+#include "highlightrules.h"
+
 #include <Qsci/qscilexercustom.h>
 
 #include <QByteArray>
+#include <QColor>
+#include <QFont>
 #include <QList>
+
+#include <vector>
 
 // One keyword of the highlighter.
 struct TKeywordEntry
@@ -48,7 +54,43 @@ public:
     void setStartStopKeys(const QList<TStartStopKeyEntry> &keys);
     void setSeparators(const QByteArray &separators);
 
+    // The font of plain text; highlighted text takes its entry's style bits on top of it.
+    void setBaseFont(const QFont &font);
+    // The colours where an entry changes none.
+    void setBaseColors(const QColor &text, const QColor &paper);
+
     const char *language() const override;
     QString description(int style) const override;
+    QColor color(int style) const override;
+    QColor paper(int style) const override;
+    QFont font(int style) const override;
+    QColor defaultColor(int style) const override;
+    QColor defaultPaper(int style) const override;
+    QFont defaultFont(int style) const override;
     void styleText(int start, int end) override;
+
+private:
+    // How an entry draws its text; entries that draw alike share one style.
+    struct Look
+    {
+        quint8 fontStyle = 0;
+        qint32 backColor = -1;
+        qint32 textColor = -1;
+        bool operator==(const Look &) const = default;
+    };
+    int styleFor(const Look &look);
+    void rebuild();
+    void restyleAll();
+    void styleLines(int start, int end);
+    const Look *lookOf(int style) const;
+
+    QList<TKeywordEntry> m_keywords;
+    QList<TStartStopKeyEntry> m_keys;
+    QByteArray m_separators;
+    highlight::Rules m_rules;
+    std::vector<quint8> m_classStyle; // a rule class of the engine -> style number
+    QList<Look> m_looks;              // style number -> look, by styleNumber()
+    QFont m_font;
+    QColor m_text;
+    QColor m_paper;
 };

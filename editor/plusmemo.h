@@ -1,13 +1,15 @@
 #pragma once
 
-#include <Qsci/qsciscintilla.h>
+#include "scintillaedit.h"
+#include "undostore.h"
 
 #include <QByteArray>
+#include <QFont>
 
 class TExtHighlighter;
 
 // The SQL editor. Its text is bytes as the user typed or loaded them; lines end with LF.
-class TPlusMemo : public QsciScintilla
+class TPlusMemo : public ScintillaEdit
 {
     Q_OBJECT
 
@@ -31,6 +33,46 @@ public:
 
     void setHighlighter(TExtHighlighter *highlighter);
 
+    // The font of plain text, highlighted text included (the font button's choice).
+    QFont editorFont() const { return m_font; }
+    void setEditorFont(const QFont &font);
+
+    // The size limit of the undo store in bytes.
+    static constexpr qsizetype UndoMaxSpace = 65536;
+
 signals:
     void OnChange(); // after every change of the text
+
+protected:
+    bool event(QEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
+    void actionStarted() override;
+    void actionFinished() override;
+
+private:
+    void applySettings();
+    void bindKeys();
+    bool runKeyCommand(const QKeyEvent &e, bool perform);
+    void updateCaret();
+    void takeFollowingSeparators();
+    void onModified(int position, int type, const char *text, int length);
+    void recordChange(bool typed, bool mayExtend);
+    void applyStep(const UndoStore::Step &step, bool undo);
+    void replaceWhole(const QByteArray &text);
+    void rememberSelection();
+
+    UndoStore m_undo{UndoMaxSpace};
+    UndoStore::Step m_pending; // the edits of the user action under way
+    QByteArray m_removing;     // the text that the deletion under way takes out
+    bool m_quiet = false;      // the text is changed by the store or replaced whole
+    bool m_charTyped = false;
+    bool m_tabTyped = false;
+    qsizetype m_startCaret = 0;
+    qsizetype m_startAnchor = 0;
+    qsizetype m_lastCaret = 0;
+    qsizetype m_lastAnchor = 0;
+    TExtHighlighter *m_highlighter = nullptr;
+    QFont m_font;
 };

@@ -1,0 +1,376 @@
+#include "plusmemo.h"
+
+#include "application.h"
+#include "exthighlighter.h"
+#include "scriptfile.h"
+
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScopedValueRollback>
+
+#include <cstring>
+
+using Base = QsciScintillaBase;
+
+namespace {
+
+// The editor's word boundaries for a double click, besides the line ends.
+constexpr char editorSeparators[] = "\t ,.:;";
+
+bool isSeparator(char c)
+{
+    return c != '\0' && std::strchr(editorSeparators, c) != nullptr;
+}
+
+QByteArray editorWordChars()
+{
+    QByteArray chars;
+    for (int c = 1; c < 256; ++c) {
+        if (c != '\r' && c != '\n' && !isSeparator(char(c)))
+            chars.append(char(c));
+    }
+    return chars;
+}
+
+struct KeyCommand
+{
+    QKeyCombination key;
+    void (TPlusMemo::*run)();
+};
+
+// Scintilla's own undo keys would use its store; these use ours.
+const KeyCommand keyCommands[] = {
+    {Qt::ControlModifier | Qt::Key_Z, &TPlusMemo::Undo},
+    {Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Z, &TPlusMemo::Redo},
+};
+
+// Scintilla's key codes: the key with the modifiers shifted above it.
+constexpr unsigned long sciKey(int key, int modifiers)
+{
+    return static_cast<unsigned long>(key | (modifiers << 16));
+}
+
+} // namespace
+
+TPlusMemo::TPlusMemo(QWidget *parent) : ScintillaEdit(parent), m_font(font())
+{
+    applySettings();
+    bindKeys();
+    connect(this, &Base::SCN_MODIFIED, this,
+            [this](int position, int type, const char *text, int length, int, int, int, int, int,
+                   int) { app::guarded([&] { onModified(position, type, text, length); }); });
+    connect(this, &Base::SCN_CHARADDED, this, [this](int) { m_charTyped = true; });
+    connect(this, &QsciScintilla::cursorPositionChanged, this,
+            app::guard([this](int, int) { updateCaret(); }));
+}
+
+TPlusMemo::~TPlusMemo() = default;
+
+void TPlusMemo::applySettings()
+{
+    setUtf8(true);
+    SendScintilla(SCI_SETEOLMODE, SC_EOL_LF);
+    SendScintilla(SCI_SETPASTECONVERTENDINGS, 1);
+    // Our own store keeps the steps; Scintilla only reports each insertion and deletion.
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0);
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    SendScintilla(SCI_SETMODEVENTMASK, SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT | SC_MOD_BEFOREDELETE);
+    setWrapMode(WrapWord);
+    SendScintilla(SCI_SETHSCROLLBAR, 0);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    for (int margin = 0; margin < 5; ++margin)
+        setMarginWidth(margin, 0);
+    SendScintilla(SCI_SETCARETWIDTH, 2);
+    SendScintilla(SCI_SETWORDCHARS, 0UL, editorWordChars().constData());
+    setOverwriteMode(false);
+    setFont(m_font);
+    setColor(palette().color(QPalette::Text));
+    setPaper(palette().color(QPalette::Base));
+    viewport()->setCursor(Qt::IBeamCursor);
+}
+
+// Every key binding that differs from Scintilla's defaults is made here.
+void TPlusMemo::bindKeys()
+{
+    QsciCommandSet *commands = standardCommands();
+    for (QsciCommand::Command id : {QsciCommand::Undo, QsciCommand::Redo}) {
+        if (QsciCommand *command = commands->find(id)) {
+            command->setKey(0);
+            command->setAlternateKey(0);
+        }
+    }
+    const int z = 'Z';
+    for (unsigned long key :
+         {sciKey(z, SCMOD_CTRL), sciKey(z, SCMOD_CTRL | SCMOD_SHIFT), sciKey('Y', SCMOD_CTRL),
+          sciKey(SCK_BACK, SCMOD_ALT), sciKey(SCK_BACK, SCMOD_ALT | SCMOD_SHIFT)})
+        SendScintilla(SCI_CLEARCMDKEY, key);
+}
+
+bool TPlusMemo::runKeyCommand(const QKeyEvent &e, bool perform)
+{
+    const Qt::KeyboardModifiers modifiers = e.modifiers() & ~Qt::KeypadModifier;
+    const QKeyCombination pressed(modifiers, Qt::Key(e.key()));
+    for (const KeyCommand &command : keyCommands) {
+        if (command.key != pressed)
+            continue;
+        if (perform)
+            (this->*command.run)();
+        return true;
+    }
+    return false;
+}
+
+bool TPlusMemo::event(QEvent *e)
+{
+    if (e->type() == QEvent::ShortcutOverride
+        && runKeyCommand(static_cast<QKeyEvent &>(*e), false)) {
+        e->accept();
+        return true;
+    }
+    return ScintillaEdit::event(e);
+}
+
+void TPlusMemo::keyPressEvent(QKeyEvent *e)
+{
+    bool handled = false;
+    app::guarded([&] { handled = runKeyCommand(*e, true); });
+    if (handled) {
+        e->accept();
+        return;
+    }
+    m_tabTyped = e->key() == Qt::Key_Tab && (e->modifiers() & ~Qt::KeypadModifier) == 0;
+    ScintillaEdit::keyPressEvent(e);
+    app::guarded([this] { updateCaret(); });
+}
+
+// While overwriting, the caret covers the character under it, but not at a line end.
+void TPlusMemo::updateCaret()
+{
+    const qsizetype pos = caretPosition();
+    const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos));
+    const bool atLineEnd
+        = pos == SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    const bool block = SendScintilla(SCI_GETOVERTYPE) != 0 && !atLineEnd;
+    SendScintilla(SCI_SETCARETSTYLE, block ? CARETSTYLE_BLOCK : CARETSTYLE_LINE);
+}
+
+void TPlusMemo::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    ScintillaEdit::mouseDoubleClickEvent(e);
+    app::guarded([this] { takeFollowingSeparators(); });
+}
+
+// A double-click selection also takes in the separators that follow the word.
+void TPlusMemo::takeFollowingSeparators()
+{
+    const qsizetype anchor = anchorPosition();
+    const qsizetype caret = caretPosition();
+    if (anchor == caret)
+        return;
+    const qsizetype start = qMin(anchor, caret);
+    qsizetype end = qMax(anchor, caret);
+    const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(end));
+    const qsizetype lineEnd
+        = SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    const QByteArray rest = bytes(end, lineEnd - end);
+    qsizetype taken = 0;
+    while (taken < rest.size() && isSeparator(rest[taken]))
+        ++taken;
+    end += taken;
+    setSelectionPositions(start, end);
+}
+
+void TPlusMemo::contextMenuEvent(QContextMenuEvent *e)
+{
+    app::guarded([&] {
+        asAction([&] {
+            QMenu menu(this);
+            const auto add = [&](const QString &text, bool enabled, auto run) {
+                QAction *action = menu.addAction(text);
+                action->setEnabled(enabled);
+                connect(action, &QAction::triggered, this,
+                        app::guard([this, run](bool) { run(); }));
+            };
+            const bool selected = hasSelectedText();
+            add(tr("&Undo"), CanUndo(), [this] { Undo(); });
+            add(tr("&Redo"), CanRedo(), [this] { Redo(); });
+            menu.addSeparator();
+            add(tr("Cu&t"), selected, [this] { cut(); });
+            add(tr("&Copy"), selected, [this] { copy(); });
+            add(tr("&Paste"), SendScintilla(SCI_CANPASTE) != 0, [this] { paste(); });
+            add(tr("&Delete"), selected, [this] { removeSelectedText(); });
+            menu.addSeparator();
+            add(tr("Select &All"), byteCount() > 0, [this] { selectAll(); });
+            menu.exec(e->globalPos());
+        });
+    });
+}
+
+void TPlusMemo::rememberSelection()
+{
+    m_lastCaret = caretPosition();
+    m_lastAnchor = anchorPosition();
+}
+
+// A run of typing stays one step only while nothing moves the caret or the selection.
+void TPlusMemo::actionStarted()
+{
+    m_pending.clear();
+    m_startCaret = caretPosition();
+    m_startAnchor = anchorPosition();
+    if (m_startCaret != m_lastCaret || m_startAnchor != m_lastAnchor)
+        m_undo.close();
+}
+
+void TPlusMemo::actionFinished()
+{
+    if (!m_pending.isEmpty())
+        recordChange(m_charTyped || m_tabTyped, m_startCaret == m_startAnchor);
+    else if (caretPosition() != m_lastCaret || anchorPosition() != m_lastAnchor)
+        m_undo.close();
+    m_charTyped = false;
+    m_tabTyped = false;
+    rememberSelection();
+}
+
+void TPlusMemo::onModified(int position, int type, const char *text, int length)
+{
+    if (m_quiet)
+        return;
+    if (type & SC_MOD_BEFOREDELETE) {
+        m_removing = bytes(position, length);
+        return;
+    }
+    TextEdit edit{position, {}, {}};
+    if (type & SC_MOD_INSERTTEXT)
+        edit.inserted = QByteArray(text, length);
+    else if (type & SC_MOD_DELETETEXT)
+        edit.removed = std::exchange(m_removing, {});
+    else
+        return;
+    m_pending.append(edit);
+    // A change from outside any user action is a step of its own.
+    if (!inAction()) {
+        recordChange(false, false);
+        rememberSelection();
+    }
+}
+
+// Typing over a selection starts a step of its own, which further typing extends.
+void TPlusMemo::recordChange(bool typed, bool mayExtend)
+{
+    m_undo.record(m_pending, typed && mayExtend, typed);
+    m_pending.clear();
+    emit OnChange();
+}
+
+void TPlusMemo::applyStep(const UndoStore::Step &step, bool undo)
+{
+    qsizetype caret = 0;
+    {
+        QScopedValueRollback quiet(m_quiet, true);
+        if (undo) {
+            for (auto it = step.crbegin(); it != step.crend(); ++it) {
+                replaceBytes(it->position, it->inserted.size(), it->removed);
+                caret = it->position + it->removed.size();
+            }
+        } else {
+            for (const TextEdit &edit : step) {
+                replaceBytes(edit.position, edit.removed.size(), edit.inserted);
+                caret = edit.position + edit.inserted.size();
+            }
+        }
+    }
+    setSelectionPositions(caret, caret);
+    SendScintilla(SCI_SCROLLCARET);
+    rememberSelection();
+    emit OnChange();
+}
+
+void TPlusMemo::Undo()
+{
+    if (const UndoStore::Step *step = m_undo.undo())
+        applyStep(*step, true);
+}
+
+void TPlusMemo::Redo()
+{
+    if (const UndoStore::Step *step = m_undo.redo())
+        applyStep(*step, false);
+}
+
+bool TPlusMemo::CanUndo() const
+{
+    return m_undo.canUndo();
+}
+
+bool TPlusMemo::CanRedo() const
+{
+    return m_undo.canRedo();
+}
+
+QByteArray TPlusMemo::wholeText() const
+{
+    return bytes();
+}
+
+void TPlusMemo::replaceWhole(const QByteArray &text)
+{
+    m_undo.clear();
+    m_pending.clear();
+    {
+        QScopedValueRollback quiet(m_quiet, true);
+        setBytes(text);
+    }
+    setSelectionPositions(0, 0);
+    SendScintilla(SCI_SCROLLCARET);
+    rememberSelection();
+    emit OnChange();
+}
+
+void TPlusMemo::setWholeText(const QByteArray &text)
+{
+    const QByteArray lines = scriptfile::editorText(text);
+    if (lines.isEmpty() && byteCount() == 0)
+        return;
+    replaceWhole(lines);
+}
+
+void TPlusMemo::clearLines()
+{
+    setWholeText({});
+}
+
+void TPlusMemo::loadFromFile(const QString &fileName)
+{
+    const QByteArray bytes = scriptfile::read(fileName);
+    replaceWhole(scriptfile::editorText(bytes));
+}
+
+void TPlusMemo::setHighlighter(TExtHighlighter *highlighter)
+{
+    m_highlighter = highlighter;
+    if (highlighter) {
+        highlighter->setBaseFont(m_font);
+        highlighter->setBaseColors(palette().color(QPalette::Text),
+                                   palette().color(QPalette::Base));
+    }
+    setLexer(highlighter);
+    if (!highlighter)
+        setFont(m_font);
+    SendScintilla(SCI_SETWORDCHARS, 0UL, editorWordChars().constData());
+}
+
+void TPlusMemo::setEditorFont(const QFont &font)
+{
+    m_font = font;
+    if (m_highlighter)
+        m_highlighter->setBaseFont(font);
+    else
+        setFont(font);
+}

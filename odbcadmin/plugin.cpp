@@ -1,0 +1,22 @@
+// The entry point that unixODBC's SQLManageDataSources looks up in the UI plugin named by the
+// caller's ODBCINSTWND: it receives that structure's hWnd, for us the parent widget.
+#include "application.h"
+#include "dialogs.h"
+#include "odbcadmindialog.h"
+
+#include <QApplication>
+
+#include <sql.h>
+
+extern "C" __attribute__((visibility("default"))) BOOL ODBCManageDataSources(HWND hWnd)
+{
+    BOOL shown = 0;
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return shown; // no widgets to show a dialog with
+    app::guarded([&] {
+        OdbcAdmin::OdbcAdminDialog dialog(static_cast<QWidget *>(hWnd));
+        Dialogs::exec(dialog);
+        shown = 1;
+    });
+    return shown;
+}

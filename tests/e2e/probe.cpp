@@ -1,0 +1,86 @@
+// Loaded into the real program by the end-to-end test (LD_PRELOAD), never shipped: it writes
+// what the program shows to the file named by TARNIX_PROBE_OUT, answers every message box
+// with its default button, and closes the frame once the first SQL window is up.
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+void report(const QString &line)
+{
+    QFile out(QFile::decodeName(qgetenv("TARNIX_PROBE_OUT")));
+    if (out.open(QIODevice::Append | QIODevice::Text))
+        out.write(line.toUtf8() + '\n');
+}
+
+QMainWindow *frame()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("f_mdi"))
+            return qobject_cast<QMainWindow *>(w);
+    }
+    return nullptr;
+}
+
+bool answerBoxes()
+{
+    bool any = false;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        if (!box || !box->isVisible())
+            continue;
+        QMainWindow *f = frame();
+        report(QStringLiteral("box %1|%2|frame-visible=%3")
+                   .arg(box->windowTitle(), box->text())
+                   .arg(f && f->isVisible() ? 1 : 0));
+        if (QPushButton *b = box->defaultButton())
+            b->click();
+        else
+            box->reject();
+        any = true;
+    }
+    return any;
+}
+
+bool reportFrame()
+{
+    QMainWindow *f = frame();
+    if (!f || !f->isVisible())
+        return false;
+    auto *area = f->findChild<QMdiArea *>();
+    if (!area || area->subWindowList().isEmpty())
+        return false;
+    report(QStringLiteral("frame %1").arg(f->windowTitle()));
+    for (QMdiSubWindow *w : area->subWindowList()) {
+        report(QStringLiteral("window %1").arg(w->windowTitle()));
+        if (auto *sources = w->findChild<QComboBox *>(QStringLiteral("cb_datasources"))) {
+            for (int i = 0; i < sources->count(); ++i)
+                report(QStringLiteral("source %1").arg(sources->itemText(i)));
+        }
+    }
+    f->close();
+    return true;
+}
+
+void startProbe()
+{
+    auto *timer = new QTimer(qApp);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, qApp, [timer] {
+        if (!answerBoxes() && reportFrame())
+            timer->stop();
+    });
+    timer->start();
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(startProbe)

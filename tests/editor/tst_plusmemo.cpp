@@ -1,0 +1,288 @@
+#include "exception.h"
+#include "plusmemo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using Base = QsciScintillaBase;
+
+// Drives the editor through keys as a user would. A script is a list of steps: text to type,
+// or one of the key names below.
+class TestPlusMemo : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TPlusMemo> m_editor;
+
+    TPlusMemo &editor() { return *m_editor; }
+
+    void run(const QStringList &script)
+    {
+        static const QHash<QString, QPair<Qt::Key, Qt::KeyboardModifiers>> keys{
+            {"<left>", {Qt::Key_Left, Qt::NoModifier}},
+            {"<right>", {Qt::Key_Right, Qt::NoModifier}},
+            {"<home>", {Qt::Key_Home, Qt::NoModifier}},
+            {"<shift-left>", {Qt::Key_Left, Qt::ShiftModifier}},
+            {"<bs>", {Qt::Key_Backspace, Qt::NoModifier}},
+            {"<del>", {Qt::Key_Delete, Qt::NoModifier}},
+            {"<enter>", {Qt::Key_Return, Qt::NoModifier}},
+            {"<tab>", {Qt::Key_Tab, Qt::NoModifier}},
+            {"<ins>", {Qt::Key_Insert, Qt::NoModifier}},
+            {"<select-all>", {Qt::Key_A, Qt::ControlModifier}},
+            {"<cut>", {Qt::Key_X, Qt::ControlModifier}},
+            {"<paste>", {Qt::Key_V, Qt::ControlModifier}},
+            {"<undo>", {Qt::Key_Z, Qt::ControlModifier}},
+            {"<redo>", {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier}},
+        };
+        for (const QString &step : script) {
+            if (keys.contains(step))
+                QTest::keyClick(m_editor.get(), keys[step].first, keys[step].second);
+            else
+                QTest::keyClicks(m_editor.get(), step);
+        }
+    }
+
+    int undoAll()
+    {
+        int steps = 0;
+        while (editor().CanUndo() && steps < 100) {
+            editor().Undo();
+            ++steps;
+        }
+        return steps;
+    }
+
+    QString writeFile(const QByteArray &bytes)
+    {
+        const QString name = m_dir.filePath(QStringLiteral("script%1.sql").arg(++m_files));
+        QFile file(name);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(name));
+        return name;
+    }
+
+    QTemporaryDir m_dir;
+    int m_files = 0;
+
+private slots:
+    void init()
+    {
+        m_editor = std::make_unique<TPlusMemo>();
+        m_editor->resize(400, 300);
+        m_editor->show();
+        m_editor->setFocus();
+        QVERIFY(QTest::qWaitForWindowExposed(m_editor.get()));
+    }
+    void cleanup() { m_editor.reset(); }
+
+    void steps_data()
+    {
+        QTest::addColumn<QStringList>("script");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("undoSteps");
+        QTest::newRow("a word is one step") << QStringList{"select"} << QByteArray("select") << 1;
+        QTest::newRow("caret moved away and back")
+            << QStringList{"ab", "<left>", "<right>", "c"} << QByteArray("abc") << 2;
+        QTest::newRow("line break and tab typed within the run")
+            << QStringList{"a", "<enter>", "<tab>", "b"} << QByteArray("a\n\tb") << 1;
+        QTest::newRow("each backspace a step")
+            << QStringList{"abc", "<bs>", "<bs>"} << QByteArray("a") << 3;
+        QTest::newRow("typing after a deletion is a new step")
+            << QStringList{"abc", "<bs>", "d"} << QByteArray("abd") << 3;
+        QTest::newRow("replacing a selection, then typing on")
+            << QStringList{"abc", "<shift-left>", "<shift-left>", "xy"} << QByteArray("axy") << 2;
+        QTest::newRow("overwriting is typing")
+            << QStringList{"abc", "<home>", "<ins>", "xy"} << QByteArray("xyc") << 2;
+        QTest::newRow("cut and paste")
+            << QStringList{"ab", "<select-all>", "<cut>", "<paste>", "<paste>"}
+            << QByteArray("abab") << 4;
+        QTest::newRow("Ctrl+Z undoes the run, typing drops the redo")
+            << QStringList{"ab", "<undo>", "c"} << QByteArray("c") << 1;
+    }
+    void steps()
+    {
+        QFETCH(QStringList, script);
+        QFETCH(QByteArray, text);
+        QFETCH(int, undoSteps);
+        run(script);
+        QCOMPARE(editor().wholeText(), text);
+        QVERIFY(!editor().CanRedo());
+        QCOMPARE(undoAll(), undoSteps);
+        QCOMPARE(editor().wholeText(), QByteArray());
+        QVERIFY(editor().CanRedo());
+        while (editor().CanRedo())
+            editor().Redo();
+        QCOMPARE(editor().wholeText(), text);
+    }
+
+    // What the buttons show after each change event, and how many events came.
+    void buttonsFollowEachChange_data()
+    {
+        QTest::addColumn<QStringList>("script");
+        QTest::addColumn<QString>("states"); // per event: U/u undo on/off, R/r redo on/off
+        QTest::newRow("type, undo, redo")
+            << QStringList{"se", "<undo>", "<redo>"} << QString("Ur Ur uR Ur");
+        QTest::newRow("typing after undo disables redo")
+            << QStringList{"s", "<undo>", "t"} << QString("Ur uR Ur");
+        QTest::newRow("backspace to empty")
+            << QStringList{"ab", "<bs>", "<bs>"} << QString("Ur Ur Ur Ur");
+        QTest::newRow("moving the caret raises nothing")
+            << QStringList{"a", "<left>", "<right>", "<home>"} << QString("Ur");
+    }
+    void buttonsFollowEachChange()
+    {
+        QFETCH(QStringList, script);
+        QFETCH(QString, states);
+        QStringList seen;
+        connect(m_editor.get(), &TPlusMemo::OnChange, this, [&] {
+            seen << QString(editor().CanUndo() ? "U" : "u") + (editor().CanRedo() ? "R" : "r");
+        });
+        run(script);
+        QCOMPARE(seen.join(' '), states);
+    }
+
+    void clearingAnEmptyEditorDoesNothing()
+    {
+        run({"ab", "<bs>", "<bs>"});
+        QSignalSpy changes(m_editor.get(), &TPlusMemo::OnChange);
+        editor().clearLines();
+        editor().setWholeText({});
+        QCOMPARE(changes.count(), 0);
+        QVERIFY(editor().CanUndo());
+        editor().Undo();
+        QCOMPARE(editor().wholeText(), QByteArray("a"));
+    }
+
+    void replacingTheWholeTextDiscardsTheSteps_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("clear") << QByteArray();
+        QTest::newRow("set") << QByteArray("select 1");
+    }
+    void replacingTheWholeTextDiscardsTheSteps()
+    {
+        QFETCH(QByteArray, text);
+        run({"abc", "<bs>", "<undo>"});
+        QVERIFY(editor().CanUndo() && editor().CanRedo());
+        QSignalSpy changes(m_editor.get(), &TPlusMemo::OnChange);
+        editor().setWholeText(text);
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(editor().wholeText(), text);
+        QVERIFY(!editor().CanUndo());
+        QVERIFY(!editor().CanRedo());
+        run({"<undo>"});
+        QCOMPARE(editor().wholeText(), text);
+    }
+
+    // Sizes of two changes made one after the other; each counts the bytes it inserted.
+    void undoSizeLimit_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        QTest::addColumn<int>("undoSteps");
+        QTest::addColumn<int>("left"); // bytes left after undoing all that can be undone
+        QTest::newRow("one change at the limit") << 0 << 65536 << 1 << 0;
+        QTest::newRow("one change over the limit") << 0 << 65537 << 0 << 65537;
+        QTest::newRow("two changes at the limit") << 1 << 65535 << 2 << 0;
+        QTest::newRow("over the limit drops the oldest") << 1 << 65536 << 1 << 1;
+    }
+    void undoSizeLimit()
+    {
+        QFETCH(int, first);
+        QFETCH(int, second);
+        QFETCH(int, undoSteps);
+        QFETCH(int, left);
+        for (int size : {first, second}) {
+            if (size == 0)
+                continue;
+            const QByteArray text(size, 'x');
+            editor().SendScintilla(Base::SCI_ADDTEXT, static_cast<uintptr_t>(size),
+                                   text.constData());
+        }
+        QCOMPARE(editor().wholeText().size(), first + second);
+        QCOMPARE(undoAll(), undoSteps);
+        QCOMPARE(editor().wholeText().size(), left);
+    }
+
+    void deletionOverTheLimitCannotBeUndone()
+    {
+        editor().setWholeText(QByteArray(40000, 'a') + QByteArray(40000, 'b'));
+        run({"<select-all>", "<del>"});
+        QCOMPARE(editor().wholeText(), QByteArray());
+        QVERIFY(!editor().CanUndo());
+    }
+
+    void load_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << QByteArray("a\nb\n");
+        QTest::newRow("LF CR") << QByteArray("a\n\rb") << QByteArray("a\nb");
+        QTest::newRow("lone CR") << QByteArray("a\rb\r\r") << QByteArray("a\nb\n\n");
+        QTest::newRow("lone LF") << QByteArray("a\nb") << QByteArray("a\nb");
+        QTest::newRow("CR LF then LF CR") << QByteArray("a\r\n\n\rb") << QByteArray("a\n\nb");
+        QTest::newRow("LF then CR LF") << QByteArray("a\n\r\nb") << QByteArray("a\n\nb");
+        QTest::newRow("NUL at the third byte") << QByteArray("ab\0cd\n", 6) << QByteArray("ab");
+        QTest::newRow("trailing spaces kept") << QByteArray("a \t\nb  ") << QByteArray("a \t\nb  ");
+        QTest::newRow("Latin-1 bytes kept")
+            << QByteArray("select 'caf\xe9', '\xa0\xff\x80' -- \xe8\n")
+            << QByteArray("select 'caf\xe9', '\xa0\xff\x80' -- \xe8\n");
+        QTest::newRow("empty file") << QByteArray() << QByteArray();
+    }
+    void load()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, text);
+        run({"old", "<bs>", "<undo>"});
+        QSignalSpy changes(m_editor.get(), &TPlusMemo::OnChange);
+        editor().loadFromFile(writeFile(file));
+        QCOMPARE(editor().wholeText(), text);
+        QCOMPARE(changes.count(), 1);
+        QVERIFY(!editor().CanUndo());
+        QVERIFY(!editor().CanRedo());
+    }
+
+    void loadingAnEmptyFileIntoAnEmptyEditorStillRaisesTheChange()
+    {
+        QSignalSpy changes(m_editor.get(), &TPlusMemo::OnChange);
+        editor().loadFromFile(writeFile({}));
+        QCOMPARE(changes.count(), 1);
+    }
+
+    void cannotOpen_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("missing") << QStringLiteral("missing.sql");
+        QTest::newRow("folder") << QStringLiteral("folder");
+        QTest::newRow("missing folder") << QStringLiteral("nowhere/x.sql");
+    }
+    void cannotOpen()
+    {
+        QFETCH(QString, name);
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("folder")));
+        run({"abc", "<bs>", "<undo>"});
+        QSignalSpy changes(m_editor.get(), &TPlusMemo::OnChange);
+        const QString fullName = m_dir.filePath(name);
+        QString message;
+        try {
+            // Given relative to the current folder, the message names the file in full.
+            QDir::setCurrent(m_dir.path());
+            editor().loadFromFile(name);
+        } catch (const Exception &e) {
+            message = e.message();
+        }
+        QCOMPARE(message, QStringLiteral("Cannot open file %1").arg(fullName));
+        QCOMPARE(editor().wholeText(), QByteArray("abc"));
+        QVERIFY(editor().CanUndo() && editor().CanRedo());
+        QCOMPARE(changes.count(), 0);
+    }
+};
+
+QTEST_MAIN(TestPlusMemo)
+#include "tst_plusmemo.moc"

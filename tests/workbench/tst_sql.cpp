@@ -1,0 +1,349 @@
+#include "dialogscript.h"
+#include "mdi.h"
+#include "odbcfixture.h"
+#include "plusmemo.h"
+#include "sddatabase.h"
+#include "sdquery.h"
+#include "sql.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+// The SQL window's own behaviour: layout, states, server kind, caption, log and closing.
+class TestSql : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<OdbcFixture> m_odbc;
+    QTemporaryDir m_files;
+    std::unique_ptr<Tf_mdi> m_frame;
+
+    Tf_sql *newWindow()
+    {
+        m_frame->NewSqlWindow();
+        return qobject_cast<Tf_sql *>(m_frame->ClientArea()->activeSubWindow());
+    }
+    template <typename T> static T *part(Tf_sql *w, const char *name)
+    {
+        T *found = w->findChild<T *>(QLatin1String(name));
+        if (!found)
+            qFatal("no %s", name);
+        return found;
+    }
+    static QPlainTextEdit *log(Tf_sql *w) { return part<QPlainTextEdit>(w, "Memo1"); }
+    static QComboBox *kinds(Tf_sql *w) { return part<QComboBox>(w, "cb_typ"); }
+    static void pickKind(Tf_sql *w, int index)
+    {
+        kinds(w)->setCurrentIndex(index);
+        emit kinds(w)->activated(index); // as the user's pick
+    }
+    static QAction *menuItem(Tf_sql *w, const QString &text)
+    {
+        for (QAction *a : w->mergedMenus().first().menu->actions()) {
+            if (a->text() == text)
+                return a;
+        }
+        qFatal("no menu item %s", qPrintable(text));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        m_odbc = std::make_unique<OdbcFixture>();
+        for (const char *name : {"Payroll", "zeta", "Alpha"})
+            m_odbc->addSqlite(QLatin1String(name), m_files.filePath(QLatin1String(name)));
+    }
+    void init()
+    {
+        m_frame = std::make_unique<Tf_mdi>();
+        m_frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
+    }
+    void cleanup() { m_frame.reset(); }
+    void cleanupTestCase() { m_odbc.reset(); }
+
+    void newWindowState_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("Connect") << "sb_connect" << true;
+        QTest::newRow("Disconnect") << "sb_disconnect" << false;
+        QTest::newRow("Load SQL file") << "sb_openddl" << false;
+        QTest::newRow("Open cursor") << "sb_open" << false;
+        QTest::newRow("Execute SQL") << "sb_execute" << false;
+        QTest::newRow("Odbc config") << "sb_config" << true;
+        QTest::newRow("Undo") << "sb_undo" << false;
+        QTest::newRow("Redo") << "sb_redo" << false;
+        QTest::newRow("back") << "sb_prev" << true;
+        QTest::newRow("forward") << "sb_next" << true;
+    }
+    void newWindowState()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, enabled);
+        Tf_sql *w = newWindow();
+        QCOMPARE(w->windowTitle(), QStringLiteral("ODBC - "));
+        QCOMPARE(w->size(), QSize(696, 480));
+        QCOMPARE(part<QTabWidget>(w, "PageControl1")->currentIndex(), 0);
+        QCOMPARE(log(w)->toPlainText(), QString());
+        QCOMPARE(kinds(w)->currentText(), QStringLiteral("ODBC"));
+        auto *sources = part<QComboBox>(w, "cb_datasources");
+        QStringList items;
+        for (int i = 0; i < sources->count(); ++i)
+            items << sources->itemText(i);
+        QCOMPARE(items, (QStringList{"Payroll", "zeta", "Alpha"}));
+        QCOMPARE(sources->currentIndex(), -1);
+        QVERIFY(sources->isVisible());
+        QVERIFY(!part<QLineEdit>(w, "e_database")->isVisible());
+        QVERIFY(!part<QToolButton>(w, "sb_font")->isVisible());
+        QVERIFY(w->useDataSources());
+        QCOMPARE(w->serverKind(), quint8(0));
+        QVERIFY(w->history().isEmpty());
+        QCOMPARE(part<QToolButton>(w, qPrintable(name))->isEnabled(), enabled);
+    }
+
+    void toolbarLayout_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("connect") << "sb_connect" << 8 << "Connect";
+        QTest::newRow("disconnect") << "sb_disconnect" << 32 << "Disconnect";
+        QTest::newRow("load") << "sb_openddl" << 56 << "Load SQL file";
+        QTest::newRow("open") << "sb_open" << 88 << "Open cursor";
+        QTest::newRow("execute") << "sb_execute" << 112 << "Execute SQL";
+        QTest::newRow("config") << "sb_config" << 312 << "Odbc config";
+        QTest::newRow("undo") << "sb_undo" << 440 << "Undo";
+        QTest::newRow("redo") << "sb_redo" << 464 << "Redo";
+        QTest::newRow("prev") << "sb_prev" << 488 << "";
+        QTest::newRow("next") << "sb_next" << 512 << "";
+    }
+    void toolbarLayout()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, left);
+        QFETCH(QString, hint);
+        auto *b = part<QToolButton>(newWindow(), qPrintable(name));
+        QCOMPARE(b->geometry(), QRect(left, 1, 23, 22));
+        QCOMPARE(b->toolTip(), hint);
+        QCOMPARE(b->statusTip(), hint);
+        QVERIFY(b->autoRaise());
+        QCOMPARE(b->icon().pixmap(16, 16).size(), QSize(16, 16));
+    }
+
+    void connectedStates_data()
+    {
+        QTest::addColumn<bool>("connected");
+        QTest::newRow("connected") << true;
+        QTest::newRow("disconnected again") << false;
+    }
+    void connectedStates()
+    {
+        QFETCH(bool, connected);
+        Tf_sql *w = newWindow();
+        w->SetConnected(true);
+        if (!connected)
+            w->SetConnected(false);
+        QCOMPARE(w->connected(), connected);
+        for (const char *name : {"sb_disconnect", "sb_openddl", "sb_open", "sb_execute"})
+            QVERIFY2(part<QWidget>(w, name)->isEnabled() == connected, name);
+        for (const char *name : {"sb_connect", "sb_config", "cb_datasources", "cb_typ"})
+            QVERIFY2(part<QWidget>(w, name)->isEnabled() == !connected, name);
+        for (const char *name : {"e_database", "sb_prev", "sb_next"})
+            QVERIFY2(part<QWidget>(w, name)->isEnabled(), name);
+        QCOMPARE(menuItem(w, "Connect")->isEnabled(), !connected);
+        for (const char *text : {"Disconnect", "Open cursor", "Execute"})
+            QVERIFY2(menuItem(w, QLatin1String(text))->isEnabled() == connected, text);
+        QVERIFY(menuItem(w, "Clear result")->isEnabled());
+        QVERIFY(menuItem(w, "Clear input")->isEnabled());
+        QCOMPARE(menuItem(w, "Open cursor")->shortcut(), QKeySequence(Qt::Key_F9));
+        QCOMPARE(menuItem(w, "Execute")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F9));
+    }
+
+    void serverKindSwitching()
+    {
+        Tf_sql *w = newWindow();
+        auto *sources = part<QComboBox>(w, "cb_datasources");
+        auto *server = part<QLineEdit>(w, "e_database");
+        auto *db = part<TSDDatabase>(w, "SDDatabase1");
+        sources->setCurrentIndex(1);
+        pickKind(w, 1);
+        QCOMPARE(w->serverKind(), quint8(1));
+        QVERIFY(!sources->isVisible());
+        QVERIFY(!part<QToolButton>(w, "sb_config")->isVisible());
+        QVERIFY(server->isVisible());
+        QCOMPARE(db->ServerType(), stSQLServer);
+        QCOMPARE(w->windowTitle(), QStringLiteral("ODBC - "));
+        server->setText(QStringLiteral(" SRV01 "));
+        QCOMPARE(w->GetRemoteDatabase(), QByteArray(" SRV01 ")); // taken as typed
+        pickKind(w, 2);
+        QCOMPARE(db->ServerType(), stOracle);
+        QCOMPARE(w->GetServerKindName(), QStringLiteral("Oracle"));
+        pickKind(w, 0);
+        QCOMPARE(db->ServerType(), stODBC);
+        QVERIFY(sources->isVisible());
+        QCOMPARE(sources->currentText(), QStringLiteral("zeta"));
+        QCOMPARE(w->GetRemoteDatabase(), QByteArray("zeta"));
+        QCOMPARE(server->text(), QStringLiteral(" SRV01 "));
+        // Selecting from the program runs no handler.
+        kinds(w)->setCurrentIndex(1);
+        QCOMPARE(w->serverKind(), quint8(0));
+        QCOMPARE(w->windowTitle(), QStringLiteral("ODBC - "));
+    }
+
+    void captionOnlyOnStateChanges()
+    {
+        Tf_sql *w = newWindow();
+        pickKind(w, 1);
+        auto *server = part<QLineEdit>(w, "e_database");
+        server->setText(QStringLiteral("SRV01"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("ODBC - "));
+        w->SetConnected(true);
+        QCOMPARE(w->windowTitle(), QStringLiteral("MS SQL - SRV01"));
+        server->setText(QStringLiteral("SRV02"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("MS SQL - SRV01"));
+        w->SetConnected(false);
+        QCOMPARE(w->windowTitle(), QStringLiteral("MS SQL - SRV02"));
+    }
+
+    void windowsKeepTheirOwn()
+    {
+        Tf_sql *a = newWindow();
+        Tf_sql *b = newWindow();
+        const QString aliasA = part<TSDDatabase>(a, "SDDatabase1")->DatabaseName();
+        const QString aliasB = part<TSDDatabase>(b, "SDDatabase1")->DatabaseName();
+        QVERIFY(!aliasA.isEmpty());
+        QVERIFY(aliasA != aliasB);
+        QCOMPARE(part<TSDQuery>(a, "SDQuery1")->DatabaseName(), aliasA);
+        QCOMPARE(part<TSDQuery>(b, "SDQuery1")->DatabaseName(), aliasB);
+        a->AddLog(QStringLiteral("only in A"));
+        QCOMPARE(log(b)->toPlainText(), QString());
+        QVERIFY(part<QComboBox>(a, "cb_datasources") != part<QComboBox>(b, "cb_datasources"));
+    }
+
+    void addLog_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("empty log") << ""
+                                   << "Ok"
+                                   << "Ok\n";
+        QTest::newRow("after a line break") << "Connect\n"
+                                            << "Ok"
+                                            << "Connect\nOk\n";
+        QTest::newRow("after typed text") << "typed"
+                                          << "Ok"
+                                          << "typed\nOk";
+        QTest::newRow("empty line, empty log") << ""
+                                               << ""
+                                               << "\n";
+        QTest::newRow("empty line after a line break") << "a\n"
+                                                       << ""
+                                                       << "a\n\n";
+        QTest::newRow("empty line ends typed text") << "typed"
+                                                    << ""
+                                                    << "typed\n";
+        QTest::newRow("several lines") << "a\n"
+                                       << "one\ntwo"
+                                       << "a\none\ntwo\n";
+    }
+    void addLog()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, line);
+        QFETCH(QString, after);
+        Tf_sql *w = newWindow();
+        log(w)->setPlainText(before);
+        w->AddLog(line);
+        QCOMPARE(log(w)->toPlainText(), after);
+    }
+
+    void clearResultEmptiesTheLog()
+    {
+        Tf_sql *w = newWindow();
+        w->AddLog(QStringLiteral("one"));
+        w->AddLog(QStringLiteral("two"));
+        menuItem(w, "Clear result")->trigger();
+        QCOMPARE(log(w)->toPlainText(), QString());
+        w->AddLog(QStringLiteral("first"));
+        QCOMPARE(log(w)->toPlainText(), QStringLiteral("first\n"));
+    }
+
+    void closingAWindow_data()
+    {
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("asked");
+        QTest::addColumn<bool>("closed");
+        const QStringList question{"Disconnect ?"};
+        QTest::newRow("disconnected") << false << 0 << QStringList() << true;
+        QTest::newRow("Yes") << true << int(QMessageBox::Yes) << question << true;
+        QTest::newRow("No") << true << int(QMessageBox::No) << question << false;
+        QTest::newRow("Cancel") << true << int(QMessageBox::Cancel) << question << false;
+    }
+    void closingAWindow()
+    {
+        QFETCH(bool, connected);
+        QFETCH(int, answer);
+        QFETCH(QStringList, asked);
+        QFETCH(bool, closed);
+        QPointer<Tf_sql> w = newWindow();
+        w->SetConnected(connected);
+        DialogScript dialogs;
+        dialogs.answer([answer](QDialog &) { return answer; });
+        QCOMPARE(w->close(), closed);
+        QCOMPARE(dialogs.texts(), asked);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(w.isNull(), closed); // a closed window is freed, not hidden
+        if (!closed)
+            QVERIFY(w->connected());
+    }
+
+    void shortcutsActOnTheActiveEnabledWindowOnly()
+    {
+        Tf_sql *a = newWindow();
+        Tf_sql *b = newWindow();
+        m_frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_frame.get()));
+        DialogScript dialogs;
+        QTest::keySequence(m_frame.get(), QKeySequence(Qt::Key_F9));
+        QTest::keySequence(m_frame.get(), QKeySequence(Qt::CTRL | Qt::Key_F9));
+        QCOMPARE(dialogs.texts(), QStringList());
+        QCOMPARE(log(b)->toPlainText(), QString());
+        a->SetConnected(true);
+        b->SetConnected(true);
+        // Nothing is open behind the state, so the run fails: its message shows where it ran.
+        QTest::keySequence(m_frame.get(), QKeySequence(Qt::Key_F9));
+        QCOMPARE(dialogs.texts().size(), 1);
+        QCOMPARE(log(a)->toPlainText(), QString());
+        QVERIFY(!log(b)->toPlainText().isEmpty());
+        QTest::keySequence(m_frame.get(), QKeySequence(Qt::CTRL | Qt::Key_F9));
+        QCOMPARE(dialogs.texts().size(), 2);
+        QCOMPARE(log(a)->toPlainText(), QString());
+    }
+
+    void historyButtonsInANewWindowDoNothing()
+    {
+        Tf_sql *w = newWindow();
+        auto *editor = part<TPlusMemo>(w, "PlusMemo1");
+        editor->setWholeText("typed");
+        part<QToolButton>(w, "sb_prev")->click();
+        part<QToolButton>(w, "sb_next")->click();
+        QCOMPARE(editor->wholeText(), QByteArray("typed"));
+    }
+};
+
+QTEST_MAIN(TestSql)
+#include "tst_sql.moc"
