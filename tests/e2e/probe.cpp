@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -59,6 +60,10 @@ bool reportFrame()
     if (!area || area->subWindowList().isEmpty())
         return false;
     report(QStringLiteral("frame %1").arg(f->windowTitle()));
+    QStringList menus;
+    for (QAction *a : f->menuBar()->actions())
+        menus << a->text();
+    report(QStringLiteral("menus ") + menus.join(u'|'));
     for (QMdiSubWindow *w : area->subWindowList()) {
         report(QStringLiteral("window %1").arg(w->windowTitle()));
         if (auto *sources = w->findChild<QComboBox *>(QStringLiteral("cb_datasources"))) {
