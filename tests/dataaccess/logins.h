@@ -42,3 +42,19 @@ inline QString pgUser()
 {
     return QString::fromUtf8(qgetenv("TARNIX_PG_USER"));
 }
+
+#include "sddatabase.h"
+
+#include <memory>
+
+// A connection named `name` opened on the data source with the test server's credentials.
+inline std::unique_ptr<TSDDatabase> openDatabase(const QString &name, const QByteArray &target)
+{
+    auto db = std::make_unique<TSDDatabase>();
+    db->setDatabaseName(name);
+    db->setRemoteDatabase(target);
+    DialogScript script;
+    answerLogin(script, pgUser(), pgPassword());
+    db->Open();
+    return db;
+}
