@@ -13,7 +13,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+
 #include <QTreeWidget>
+#include <dlfcn.h>
 
 #include <functional>
 #include <memory>
@@ -100,6 +102,9 @@ private slots:
         app::setTitle(QStringLiteral("Tarnix"));
         // unixODBC reads ODBCSYSINI once per process: one configuration for every case.
         m_odbc = std::make_unique<OdbcFixture>();
+        // Kept mapped after the release: unixODBC's caches would otherwise read as leaks.
+        for (const char *library : {"libodbcinst.so.2", "libodbc.so.2"})
+            QVERIFY(dlopen(library, RTLD_NOW));
         LoadOdbcLibraries();
         QVERIFY(Odbc::SQLManageDataSources.bound());
     }
