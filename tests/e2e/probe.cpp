@@ -71,6 +71,17 @@ bool reportFrame()
                 report(QStringLiteral("source %1").arg(sources->itemText(i)));
         }
     }
+    // A second window from File > New, then the order in which shutdown destroys them.
+    const QList<QMdiSubWindow *> first = area->subWindowList();
+    for (QAction *a : f->findChildren<QAction *>()) {
+        if (a->text() == QLatin1String("New"))
+            a->trigger();
+    }
+    for (QMdiSubWindow *w : area->subWindowList()) {
+        const QString name = first.contains(w) ? QStringLiteral("first") : QStringLiteral("new");
+        QObject::connect(w, &QObject::destroyed, [name] { report("destroyed " + name); });
+    }
+    QObject::connect(f, &QObject::destroyed, [] { report(QStringLiteral("destroyed frame")); });
     f->close();
     return true;
 }

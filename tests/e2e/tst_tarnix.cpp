@@ -54,7 +54,8 @@ private slots:
         const QStringList shown = run({}, &exitCode);
         QCOMPARE(shown,
                  (QStringList{"frame Tarnix", "menus File|Action|Wi&ndows|About", "window ODBC - ",
-                              "source Payroll", "source Stock"}));
+                              "source Payroll", "source Stock", "destroyed first", "destroyed new",
+                              "destroyed frame"}));
         QCOMPARE(exitCode, 0);
     }
 
