@@ -202,11 +202,21 @@ void TestOdbcAdmin::managerOpensOurDialog()
     DialogScript dialogs;
     QStringList user, system;
     QWidget *parent = nullptr;
+    QList<bool> enabled; // Configure and Remove: before and after picking a data source
     runAdministrator(dialogs, [&](QDialog &admin) {
         parent = admin.parentWidget();
         user = rows(page(admin, false));
-        system = rows(page(admin, true));
+        QTreeWidget *systemList = page(admin, true);
+        system = rows(systemList);
+        auto *configure = child<QPushButton>(admin, "configureButton");
+        auto *remove = child<QPushButton>(admin, "removeButton");
+        enabled << configure->isEnabled() << remove->isEnabled();
+        select(systemList, "Mzdy");
+        enabled << configure->isEnabled() << remove->isEnabled();
+        page(admin, false);
+        enabled << configure->isEnabled();
     });
+    QCOMPARE(enabled, (QList<bool>{false, false, true, true, false}));
     QCOMPARE(dialogs.shown().size(), 1);
     QCOMPARE(dialogs.shown().first().className, QStringLiteral("OdbcAdmin::OdbcAdminDialog"));
     QCOMPARE(dialogs.shown().first().title, QStringLiteral("ODBC Data Source Administrator"));
