@@ -1,6 +1,11 @@
 #pragma once
 
+#include "clientconnection.h"
+
 #include <QAbstractTableModel>
+
+#include <memory>
+#include <vector>
 
 // The read-only grid model of a query's result set. rowCount() is what has been fetched so
 // far; fetchMore() reads the next block from the open cursor.
@@ -9,6 +14,8 @@ class ResultModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
+    static constexpr int blockRows = 1000;
+
     explicit ResultModel(QObject *parent = nullptr);
     ~ResultModel() override;
 
@@ -20,4 +27,26 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool canFetchMore(const QModelIndex &parent = {}) const override;
     void fetchMore(const QModelIndex &parent = {}) override;
+
+    // Resets the model to the cursor's result and reads its first block. A failing read throws
+    // and leaves the model empty.
+    void open(std::unique_ptr<ClientCursor> cursor);
+    // Resets the model to nothing, releasing the cursor.
+    void clear();
+
+    // Bytes held by the fetched rows, for memory accounting.
+    qsizetype byteSize() const;
+
+signals:
+    // Reading a further block failed; the rows read so far stay, and fetching stops.
+    void fetchFailed(const QString &message);
+
+private:
+    QVariant cellData(const QModelIndex &index, int role) const;
+
+    std::unique_ptr<ClientCursor> m_cursor;
+    QList<ColumnInfo> m_columns;
+    std::vector<RowBlock> m_blocks;
+    std::vector<int> m_starts; // the first row of each block
+    int m_rows = 0;
 };

@@ -29,6 +29,8 @@ public:
     // Bytes held, for memory accounting.
     qsizetype byteSize() const;
     void reserve(int rows, qsizetype dataBytes);
+    // Gives back the room that growing left unused, once the block is complete.
+    void squeeze();
 
 private:
     static constexpr quint64 nullFlag = quint64(1) << 63;

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class ClientConnection;
 class TSDQuery;
 
 enum TSDServerType { stODBC = 0, stSQLServer = 1, stOracle = 2 };
@@ -47,8 +48,14 @@ public:
     quint32 ServerVersionNumber() const; // major in the high 16 bits, minor in the low
     quint32 ClientVersionNumber() const;
 
+    // The user name that the next login dialog offers: the one of the last confirmed login.
+    QString userName() const;
+
 private:
     friend class TSDQuery;
+    QByteArray login(); // the password typed, or throws when the dialog is cancelled
+    ClientConnection *connection() const;
+
     struct Private;
     std::unique_ptr<Private> d;
 };

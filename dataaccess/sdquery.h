@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class ClientConnection;
 class ResultModel;
 
 // A statement on the connection named by DatabaseName. While open its rows fill model().
@@ -37,6 +38,8 @@ signals:
     void fetchFailed(const QString &message);
 
 private:
+    ClientConnection &connection() const; // opens the named connection when it is closed
+
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -74,6 +74,11 @@ Installer::Installer() : m_calls(new Calls)
 {
     // The installer is already loaded (it called us); this only takes a reference to it.
     m_module = Module::load(Libraries::odbcInstaller);
+    if (!m_module) {
+        delete m_calls;
+        throw Exception(QStringLiteral("Nenactena ")
+                        + QString::fromLocal8Bit(Libraries::odbcInstaller));
+    }
     auto bind = [this](auto &slot, const char *name) {
         slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(
             Module::symbol(m_module, name));
@@ -134,13 +139,9 @@ QList<DataSource> Installer::dataSources(Scope scope) const
 {
     ModeScope mode(*m_calls, scope);
     QList<DataSource> out;
-    for (const QByteArray &name : keys(nullptr)) {
-        // The driver manager's own settings section is no data source.
-        if (name.compare("ODBC", Qt::CaseInsensitive) == 0)
-            continue;
+    for (const QByteArray &name : keys(nullptr))
         out.append(
             {name, value(name.constData(), "Driver"), value(name.constData(), "Description"), {}});
-    }
     return out;
 }
 

@@ -7,6 +7,7 @@ namespace Libraries {
 inline constexpr const char *odbcInstaller = "Odbccp32.dll";
 inline constexpr const char *odbcDriverManager = "Odbc32.dll";
 inline constexpr const char *oracleClient[] = {"oci.dll"};
+inline constexpr const char *sqlServerDriver = "tdsodbc.dll";
 #else
 inline constexpr const char *odbcInstaller = "libodbcinst.so.2";
 inline constexpr const char *odbcDriverManager = "libodbc.so.2";
@@ -14,6 +15,8 @@ inline constexpr const char *odbcDriverManager = "libodbc.so.2";
 inline constexpr const char *oracleClient[]
     = {"libclntsh.so",      "libclntsh.so.23.1", "libclntsh.so.21.1", "libclntsh.so.19.1",
        "libclntsh.so.18.1", "libclntsh.so.12.1", "libclntsh.so.11.1"};
+// The FreeTDS ODBC driver, as Debian's tdsodbc registers it.
+inline constexpr const char *sqlServerDriver = "libtdsodbc.so";
 #endif
 
 // The data-source administrator's UI plugin, as the installer's SQLManageDataSources names it:

@@ -66,6 +66,7 @@ Tf_mdi::~Tf_mdi()
     const QList<QMdiSubWindow *> windows = ui->ClientArea->subWindowList();
     for (auto it = windows.rbegin(); it != windows.rend(); ++it)
         delete *it;
+    ui->ClientArea->disconnect(this); // no menu merging while the frame's parts go
     delete OdbcEnv1;
     if (f_mdi == this)
         f_mdi = nullptr;

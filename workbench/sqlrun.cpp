@@ -79,9 +79,9 @@ void Tf_sql::sb_openddlClick()
 
 void Tf_sql::sb_fontClick()
 {
-    FontDialog1->setCurrentFont(ui->PlusMemo1->font());
+    FontDialog1->setCurrentFont(ui->PlusMemo1->editorFont());
     if (Dialogs::exec(*FontDialog1) == QDialog::Accepted)
-        ui->PlusMemo1->setFont(FontDialog1->selectedFont());
+        ui->PlusMemo1->setEditorFont(FontDialog1->selectedFont());
 }
 
 void Tf_sql::PlusMemo1Change()

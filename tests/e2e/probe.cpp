@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -59,6 +60,10 @@ bool reportFrame()
     if (!area || area->subWindowList().isEmpty())
         return false;
     report(QStringLiteral("frame %1").arg(f->windowTitle()));
+    QStringList menus;
+    for (QAction *a : f->menuBar()->actions())
+        menus << a->text();
+    report(QStringLiteral("menus ") + menus.join(u'|'));
     for (QMdiSubWindow *w : area->subWindowList()) {
         report(QStringLiteral("window %1").arg(w->windowTitle()));
         if (auto *sources = w->findChild<QComboBox *>(QStringLiteral("cb_datasources"))) {
@@ -66,6 +71,17 @@ bool reportFrame()
                 report(QStringLiteral("source %1").arg(sources->itemText(i)));
         }
     }
+    // A second window from File > New, then the order in which shutdown destroys them.
+    const QList<QMdiSubWindow *> first = area->subWindowList();
+    for (QAction *a : f->findChildren<QAction *>()) {
+        if (a->text() == QLatin1String("New"))
+            a->trigger();
+    }
+    for (QMdiSubWindow *w : area->subWindowList()) {
+        const QString name = first.contains(w) ? QStringLiteral("first") : QStringLiteral("new");
+        QObject::connect(w, &QObject::destroyed, [name] { report("destroyed " + name); });
+    }
+    QObject::connect(f, &QObject::destroyed, [] { report(QStringLiteral("destroyed frame")); });
     f->close();
     return true;
 }

@@ -53,7 +53,9 @@ private slots:
         int exitCode = 0;
         const QStringList shown = run({}, &exitCode);
         QCOMPARE(shown,
-                 (QStringList{"frame Tarnix", "window ODBC - ", "source Payroll", "source Stock"}));
+                 (QStringList{"frame Tarnix", "menus File|Action|Wi&ndows|About", "window ODBC - ",
+                              "source Payroll", "source Stock", "destroyed first", "destroyed new",
+                              "destroyed frame"}));
         QCOMPARE(exitCode, 0);
     }
 
@@ -75,7 +77,7 @@ private slots:
                  qPrintable(shown.join(u'\n')));
         const int frameLine = int(shown.indexOf(QStringLiteral("frame Tarnix")));
         QVERIFY2(frameLine > 0, qPrintable(shown.join(u'\n')));
-        QCOMPARE(shown.at(frameLine + 1), QStringLiteral("window ODBC - "));
+        QCOMPARE(shown.at(frameLine + 2), QStringLiteral("window ODBC - "));
         QCOMPARE(exitCode, 0);
     }
 };

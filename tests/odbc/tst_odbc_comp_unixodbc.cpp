@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <dlfcn.h>
+
 #include <memory>
 
 // unixODBC reads ODBCSYSINI once per process, so the test keeps one private configuration and
@@ -17,6 +19,9 @@ private slots:
     void initTestCase()
     {
         m_odbc = std::make_unique<OdbcFixture>();
+        // Kept mapped after the release: unixODBC's caches would otherwise read as leaks.
+        for (const char *library : {"libodbcinst.so.2", "libodbc.so.2"})
+            QVERIFY(dlopen(library, RTLD_NOW));
         DialogScript dialogs;
         LoadOdbcLibraries();
         QCOMPARE(dialogs.texts(), QStringList());

@@ -13,7 +13,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+
 #include <QTreeWidget>
+#include <dlfcn.h>
 
 #include <functional>
 #include <memory>
@@ -100,6 +102,9 @@ private slots:
         app::setTitle(QStringLiteral("Tarnix"));
         // unixODBC reads ODBCSYSINI once per process: one configuration for every case.
         m_odbc = std::make_unique<OdbcFixture>();
+        // Kept mapped after the release: unixODBC's caches would otherwise read as leaks.
+        for (const char *library : {"libodbcinst.so.2", "libodbc.so.2"})
+            QVERIFY(dlopen(library, RTLD_NOW));
         LoadOdbcLibraries();
         QVERIFY(Odbc::SQLManageDataSources.bound());
     }
@@ -197,11 +202,21 @@ void TestOdbcAdmin::managerOpensOurDialog()
     DialogScript dialogs;
     QStringList user, system;
     QWidget *parent = nullptr;
+    QList<bool> enabled; // Configure and Remove: before and after picking a data source
     runAdministrator(dialogs, [&](QDialog &admin) {
         parent = admin.parentWidget();
         user = rows(page(admin, false));
-        system = rows(page(admin, true));
+        QTreeWidget *systemList = page(admin, true);
+        system = rows(systemList);
+        auto *configure = child<QPushButton>(admin, "configureButton");
+        auto *remove = child<QPushButton>(admin, "removeButton");
+        enabled << configure->isEnabled() << remove->isEnabled();
+        select(systemList, "Mzdy");
+        enabled << configure->isEnabled() << remove->isEnabled();
+        page(admin, false);
+        enabled << configure->isEnabled();
     });
+    QCOMPARE(enabled, (QList<bool>{false, false, true, true, false}));
     QCOMPARE(dialogs.shown().size(), 1);
     QCOMPARE(dialogs.shown().first().className, QStringLiteral("OdbcAdmin::OdbcAdminDialog"));
     QCOMPARE(dialogs.shown().first().title, QStringLiteral("ODBC Data Source Administrator"));

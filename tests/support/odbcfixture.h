@@ -6,7 +6,8 @@
 
 // A private ODBC configuration for one test: ODBCSYSINI and ODBCINI point into a temporary
 // folder, so the machine's and the user's own files are never read or changed. The drivers
-// installed on the machine are registered there too.
+// installed on the machine are registered there too. unixODBC reads ODBCSYSINI only once per
+// process, so a test process that lists system data sources keeps one fixture throughout.
 class OdbcFixture
 {
 public:

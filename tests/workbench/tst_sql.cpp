@@ -5,8 +5,10 @@
 #include "sddatabase.h"
 #include "sdquery.h"
 #include "sql.h"
+#include "tools.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
@@ -232,6 +234,31 @@ private slots:
         QVERIFY(part<QComboBox>(a, "cb_datasources") != part<QComboBox>(b, "cb_datasources"));
     }
 
+    void takenAliasIsDrawnAgain()
+    {
+        DialogScript dialogs;
+        SeedRandom(4242);
+        Tf_sql *a = newWindow();
+        SeedRandom(4242); // the same first draw
+        Tf_sql *b = newWindow();
+        const QString aliasA = part<TSDDatabase>(a, "SDDatabase1")->DatabaseName();
+        const QString aliasB = part<TSDDatabase>(b, "SDDatabase1")->DatabaseName();
+        QVERIFY(aliasA != aliasB);
+        QCOMPARE(part<TSDQuery>(b, "SDQuery1")->DatabaseName(), aliasB);
+        QCOMPARE(dialogs.texts(), QStringList());
+        QCOMPARE(b->windowTitle(), QStringLiteral("ODBC - ")); // fully set up
+    }
+
+    void failedFetchIsLoggedAndShown()
+    {
+        Tf_sql *w = newWindow();
+        DialogScript dialogs;
+        emit part<TSDQuery>(w, "SDQuery1")->fetchFailed(QStringLiteral("connection lost"));
+        QCoreApplication::processEvents();
+        QCOMPARE(log(w)->toPlainText(), QStringLiteral("connection lost\n"));
+        QCOMPARE(dialogs.texts(), QStringList{"connection lost."});
+    }
+
     void addLog_data()
     {
         QTest::addColumn<QString>("before");
@@ -342,6 +369,84 @@ private slots:
         part<QToolButton>(w, "sb_prev")->click();
         part<QToolButton>(w, "sb_next")->click();
         QCOMPARE(editor->wholeText(), QByteArray("typed"));
+    }
+    void loadSqlFile()
+    {
+        Tf_sql *w = newWindow();
+        w->SetConnected(true);
+        auto *editor = part<TPlusMemo>(w, "PlusMemo1");
+        editor->setWholeText("typed");
+        QFile script(m_files.filePath(QStringLiteral("script.sql")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("select 1\n");
+        script.close();
+        DialogScript dialogs;
+        // A name typed without an extension gets "sql".
+        dialogs.answer([this](QDialog &d) {
+            auto &open = static_cast<QFileDialog &>(d);
+            if (open.nameFilters() != QStringList{"SQL (*.ddl *.sql *.txt)", "All files (*)"}
+                || open.defaultSuffix() != QLatin1String("sql"))
+                return int(QDialog::Rejected);
+            open.selectFile(m_files.filePath(QStringLiteral("script")));
+            return int(QDialog::Accepted);
+        });
+        part<QToolButton>(w, "sb_openddl")->click();
+        QCOMPARE(editor->wholeText(), QByteArray("select 1\n"));
+        QVERIFY(!part<QToolButton>(w, "sb_undo")->isEnabled());
+        QVERIFY(!part<QToolButton>(w, "sb_redo")->isEnabled());
+        // The dialog offers the last file again; cancelling changes nothing.
+        QString offered;
+        dialogs.answer([&offered](QDialog &d) {
+            offered = static_cast<QFileDialog &>(d).selectedFiles().value(0);
+            return int(QDialog::Rejected);
+        });
+        part<QToolButton>(w, "sb_openddl")->click();
+        QCOMPARE(offered, script.fileName());
+        QCOMPARE(editor->wholeText(), QByteArray("select 1\n"));
+        QCOMPARE(dialogs.shown().size(), 2);
+    }
+
+    void loadingAMissingFileKeepsTheEditor()
+    {
+        Tf_sql *w = newWindow();
+        w->SetConnected(true);
+        auto *editor = part<TPlusMemo>(w, "PlusMemo1");
+        QTest::keyClicks(editor, QStringLiteral("select"));
+        DialogScript dialogs;
+        const QString missing = m_files.filePath(QStringLiteral("missing.sql"));
+        dialogs.answer([&missing](QDialog &d) {
+            static_cast<QFileDialog &>(d).selectFile(missing);
+            return int(QDialog::Accepted);
+        });
+        part<QToolButton>(w, "sb_openddl")->click();
+        QCOMPARE(dialogs.shown().last().text, QStringLiteral("Cannot open file %1.").arg(missing));
+        QCOMPARE(dialogs.shown().last().icon, QMessageBox::Critical);
+        QCOMPARE(editor->wholeText(), QByteArray("select"));
+        QVERIFY(part<QToolButton>(w, "sb_undo")->isEnabled());
+    }
+
+    void undoAndRedoFollowTheEditor()
+    {
+        Tf_sql *w = newWindow();
+        auto *editor = part<TPlusMemo>(w, "PlusMemo1");
+        auto *undo = part<QToolButton>(w, "sb_undo");
+        auto *redo = part<QToolButton>(w, "sb_redo");
+        QTest::keyClicks(editor, QStringLiteral("select"));
+        QVERIFY(undo->isEnabled());
+        QVERIFY(!redo->isEnabled());
+        undo->click();
+        QCOMPARE(editor->wholeText(), QByteArray());
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(redo->isEnabled());
+        redo->click();
+        QCOMPARE(editor->wholeText(), QByteArray("select"));
+        QVERIFY(undo->isEnabled());
+        QVERIFY(!redo->isEnabled());
+        // "Clear input" empties the editor for good.
+        menuItem(w, "Clear input")->trigger();
+        QCOMPARE(editor->wholeText(), QByteArray());
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(!redo->isEnabled());
     }
 };
 

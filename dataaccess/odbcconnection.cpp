@@ -1,0 +1,161 @@
+#include "odbcconnection.h"
+
+#include "exception.h"
+#include "odbccursor.h"
+#include "versionnumber.h"
+
+#include <limits>
+
+namespace {
+
+SQLCHAR *text(const QByteArray &bytes)
+{
+    return reinterpret_cast<SQLCHAR *>(const_cast<char *>(bytes.constData()));
+}
+
+SQLSMALLINT shortLength(const QByteArray &bytes)
+{
+    return SQLSMALLINT(qMin<qsizetype>(bytes.size(), std::numeric_limits<SQLSMALLINT>::max()));
+}
+
+SQLINTEGER length(const QByteArray &bytes)
+{
+    return SQLINTEGER(qMin<qsizetype>(bytes.size(), std::numeric_limits<SQLINTEGER>::max()));
+}
+
+Exception noResultSet()
+{
+    return Exception(QStringLiteral("Error creating cursor handle"));
+}
+
+SQLHDBC allocateConnection()
+{
+    SQLHENV env = Odbc::environment();
+    SQLHDBC connection = SQL_NULL_HDBC;
+    Odbc::check(Odbc::api().SQLAllocHandle(SQL_HANDLE_DBC, env, &connection), SQL_HANDLE_ENV, env,
+                "SQLAllocHandle");
+    return connection;
+}
+
+// Frees a handle whose logon failed and throws the driver's account of it.
+[[noreturn]] void refuse(SQLHDBC connection, const char *function)
+{
+    const QString message = Odbc::diagnostics(SQL_HANDLE_DBC, connection);
+    Odbc::api().SQLFreeHandle(SQL_HANDLE_DBC, connection);
+    throw Exception(message.isEmpty() ? QStringLiteral("%1 failed").arg(QLatin1String(function))
+                                      : message);
+}
+
+} // namespace
+
+OdbcConnection::OdbcConnection(SQLHDBC connection) : m_connection(connection)
+{
+    SQLSMALLINT size = 0;
+    if (!Odbc::succeeded(Odbc::api().SQLGetInfo(m_connection, SQL_GETDATA_EXTENSIONS,
+                                                &m_getDataExtensions, sizeof m_getDataExtensions,
+                                                &size)))
+        m_getDataExtensions = 0;
+}
+
+OdbcConnection::~OdbcConnection()
+{
+    const Odbc::Api &a = Odbc::api();
+    a.SQLDisconnect(m_connection);
+    a.SQLFreeHandle(SQL_HANDLE_DBC, m_connection);
+}
+
+std::unique_ptr<OdbcConnection> OdbcConnection::connectDataSource(const QByteArray &dataSource,
+                                                                  const QByteArray &user,
+                                                                  const QByteArray &password)
+{
+    SQLHDBC connection = allocateConnection();
+    const SQLRETURN rc
+        = Odbc::api().SQLConnect(connection, text(dataSource), shortLength(dataSource), text(user),
+                                 shortLength(user), text(password), shortLength(password));
+    if (!Odbc::succeeded(rc))
+        refuse(connection, "SQLConnect");
+    return std::make_unique<OdbcConnection>(connection);
+}
+
+SQLHDBC OdbcConnection::driverConnect(const QByteArray &connectionString)
+{
+    SQLHDBC connection = allocateConnection();
+    // No output string: it would repeat the password.
+    const SQLRETURN rc = Odbc::api().SQLDriverConnect(connection, nullptr, text(connectionString),
+                                                      shortLength(connectionString), nullptr, 0,
+                                                      nullptr, SQL_DRIVER_NOPROMPT);
+    if (!Odbc::succeeded(rc))
+        refuse(connection, "SQLDriverConnect");
+    return connection;
+}
+
+QByteArray OdbcConnection::info(SQLUSMALLINT item) const
+{
+    QByteArray value(256, '\0');
+    SQLSMALLINT size = 0;
+    SQLRETURN rc = Odbc::api().SQLGetInfo(m_connection, item, value.data(),
+                                          SQLSMALLINT(value.size()), &size);
+    if (rc == SQL_SUCCESS_WITH_INFO && size >= value.size()) {
+        value.resize(size + 1);
+        rc = Odbc::api().SQLGetInfo(m_connection, item, value.data(), SQLSMALLINT(value.size()),
+                                    &size);
+    }
+    if (!Odbc::succeeded(rc) || size < 0)
+        return {};
+    value.truncate(qMin<qsizetype>(size, qstrnlen(value.constData(), value.size())));
+    return value;
+}
+
+VersionInfo OdbcConnection::version()
+{
+    VersionInfo v;
+    v.server = versionNumber(info(SQL_DBMS_VER));
+    v.client = versionNumber(info(SQL_DRIVER_VER));
+    v.text = QStringLiteral("%1 Release %2.%3")
+                 .arg(QString::fromLocal8Bit(info(SQL_DBMS_NAME)))
+                 .arg(v.server >> 16)
+                 .arg(v.server & 0xffff);
+    return v;
+}
+
+std::unique_ptr<ClientCursor> OdbcConnection::openCursor(const QByteArray &sql)
+{
+    const Odbc::Api &a = Odbc::api();
+    auto statement = std::make_unique<Odbc::Statement>(m_connection);
+    const SQLHSTMT h = statement->handle();
+    SQLSMALLINT columns = 0;
+    SQLRETURN rc;
+    if (m_describeFirst) {
+        statement->check(a.SQLPrepare(h, text(sql), length(sql)), "SQLPrepare");
+        statement->check(a.SQLNumResultCols(h, &columns), "SQLNumResultCols");
+        if (columns <= 0)
+            throw noResultSet();
+        rc = a.SQLExecute(h);
+    } else {
+        rc = a.SQLExecDirect(h, text(sql), length(sql));
+    }
+    if (rc != SQL_NO_DATA)
+        statement->check(rc, m_describeFirst ? "SQLExecute" : "SQLExecDirect");
+    statement->check(a.SQLNumResultCols(h, &columns), "SQLNumResultCols");
+    if (columns <= 0)
+        throw noResultSet();
+    return std::make_unique<OdbcCursor>(std::move(statement), m_getDataExtensions);
+}
+
+void OdbcConnection::execute(const QByteArray &sql)
+{
+    const Odbc::Api &a = Odbc::api();
+    Odbc::Statement statement(m_connection);
+    SQLRETURN rc = a.SQLExecDirect(statement.handle(), text(sql), length(sql));
+    if (rc != SQL_NO_DATA)
+        statement.check(rc, "SQLExecDirect");
+    // Every result is consumed, so that the connection is free for the next statement.
+    while ((rc = a.SQLMoreResults(statement.handle())) != SQL_NO_DATA)
+        statement.check(rc, "SQLMoreResults");
+}
+
+std::unique_ptr<ClientConnection> connectOdbc(const QByteArray &dataSource, const QByteArray &user,
+                                              const QByteArray &password)
+{
+    return OdbcConnection::connectDataSource(dataSource, user, password);
+}

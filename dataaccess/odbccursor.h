@@ -1,0 +1,51 @@
+#pragma once
+
+#include "clientconnection.h"
+#include "odbcapi.h"
+
+#include <vector>
+
+// A forward-only result set read in rowsets through bound column arrays: one driver call per
+// rowset. A value longer than its bound buffer is read again whole with SQLGetData; where the
+// driver cannot do that inside a rowset (no SQL_GD_BLOCK), results with such columns are read
+// one row per rowset.
+class OdbcCursor : public ClientCursor
+{
+public:
+    static constexpr int defaultRowsetSize = 1000;
+
+    OdbcCursor(std::unique_ptr<Odbc::Statement> statement, SQLUINTEGER getDataExtensions,
+               int rowsetSize = defaultRowsetSize);
+    ~OdbcCursor() override;
+
+    QList<ColumnInfo> columns() const override;
+    bool fetch(RowBlock &block, int maxRows) override;
+
+    int rowsetSize() const { return int(m_rowsetSize); }
+
+private:
+    struct Column
+    {
+        ColumnInfo info;
+        SQLSMALLINT cType = SQL_C_CHAR;
+        SQLLEN width = 0; // bytes per row, a terminating NUL included for text
+        bool variable = false;
+        std::vector<char> data;
+        std::vector<SQLLEN> lengths;
+    };
+
+    void describe();
+    void bind();
+    bool fetchRowset();
+    void appendRow(RowBlock &block, SQLULEN row);
+    bool truncated(const Column &column, SQLLEN length) const;
+    QByteArray readWhole(SQLULEN row, SQLUSMALLINT number);
+
+    std::unique_ptr<Odbc::Statement> m_statement;
+    std::vector<Column> m_columns;
+    SQLUINTEGER m_getDataExtensions = 0;
+    SQLULEN m_rowsetSize = 1;
+    SQLULEN m_fetched = 0; // rows in the current rowset
+    SQLULEN m_next = 0;    // the next of them to hand out
+    bool m_atEnd = false;
+};

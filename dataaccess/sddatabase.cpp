@@ -1,0 +1,199 @@
+#include "sddatabase.h"
+
+#include "clientconnection.h"
+#include "dialogs.h"
+#include "exception.h"
+#include "logindialog.h"
+#include "sdquery.h"
+#include "session.h"
+#include "waitcursor.h"
+
+#include <QLineEdit>
+
+namespace {
+
+Exception openDatabaseRefusal()
+{
+    return Exception(QStringLiteral("Cannot perform this operation on an open database"));
+}
+
+// Zeroes the password's bytes however the logon ends.
+struct Secret
+{
+    QByteArray bytes;
+    ~Secret() { bytes.fill('\0'); }
+};
+
+} // namespace
+
+struct TSDDatabase::Private
+{
+    QString name;
+    QByteArray target;
+    TSDServerType type = stODBC;
+    bool loginPrompt = true;
+    bool keepConnection = true;
+    QString userName; // remembered from the last confirmed login
+    std::unique_ptr<ClientConnection> connection;
+    VersionInfo version;
+};
+
+TSDDatabase::TSDDatabase(QObject *owner) : QObject(owner), d(new Private)
+{
+    Session::instance().add(this);
+}
+
+TSDDatabase::~TSDDatabase()
+{
+    Close();
+    Session::instance().remove(this);
+}
+
+QString TSDDatabase::DatabaseName() const
+{
+    return d->name;
+}
+
+void TSDDatabase::setDatabaseName(const QString &name)
+{
+    if (name == d->name)
+        return;
+    if (Connected())
+        throw openDatabaseRefusal();
+    TSDDatabase *other = Session::instance().findDatabase(name);
+    if (other && other != this)
+        throw Exception(QStringLiteral("Duplicate database name '%1'").arg(name));
+    d->name = name;
+}
+
+QString TSDDatabase::SessionName() const
+{
+    return Session::name();
+}
+
+QByteArray TSDDatabase::RemoteDatabase() const
+{
+    return d->target;
+}
+
+void TSDDatabase::setRemoteDatabase(const QByteArray &target)
+{
+    if (target == d->target)
+        return;
+    if (Connected())
+        throw openDatabaseRefusal();
+    d->target = target;
+}
+
+TSDServerType TSDDatabase::ServerType() const
+{
+    return d->type;
+}
+
+void TSDDatabase::setServerType(TSDServerType type)
+{
+    if (type == d->type)
+        return;
+    if (Connected())
+        throw openDatabaseRefusal();
+    d->type = type;
+}
+
+bool TSDDatabase::LoginPrompt() const
+{
+    return d->loginPrompt;
+}
+
+void TSDDatabase::setLoginPrompt(bool on)
+{
+    d->loginPrompt = on;
+}
+
+bool TSDDatabase::KeepConnection() const
+{
+    return d->keepConnection;
+}
+
+void TSDDatabase::setKeepConnection(bool on)
+{
+    d->keepConnection = on;
+}
+
+bool TSDDatabase::Connected() const
+{
+    return d->connection != nullptr;
+}
+
+void TSDDatabase::setConnected(bool on)
+{
+    on ? Open() : Close();
+}
+
+QString TSDDatabase::userName() const
+{
+    return d->userName;
+}
+
+void TSDDatabase::Open()
+{
+    if (Connected())
+        return;
+    if (d->target.isEmpty())
+        throw Exception(QStringLiteral("Name of remote database missing"));
+    Secret password;
+    if (d->loginPrompt)
+        password.bytes = login();
+    const QByteArray user = d->userName.toLocal8Bit();
+    WaitCursor wait;
+    std::unique_ptr<ClientConnection> connection;
+    switch (d->type) {
+    case stSQLServer: connection = connectSqlServer(d->target, user, password.bytes); break;
+    case stOracle: connection = connectOracle(d->target, user, password.bytes); break;
+    default: connection = connectOdbc(d->target, user, password.bytes); break;
+    }
+    d->version = connection->version();
+    d->connection = std::move(connection);
+}
+
+QByteArray TSDDatabase::login()
+{
+    Session &session = Session::instance();
+    if (d->userName.isEmpty())
+        d->userName = session.firstLogin(d->target);
+    LoginDialog dialog(d->name, d->userName);
+    if (Dialogs::exec(dialog) != QDialog::Accepted)
+        throw Exception(QStringLiteral("Cannot connect to database '%1'").arg(d->name));
+    d->userName = dialog.userNameEdit()->text();
+    session.recordLogin(d->target, d->userName);
+    return dialog.takePassword();
+}
+
+void TSDDatabase::Close()
+{
+    if (!Connected())
+        return;
+    for (TSDQuery *query : Session::instance().queriesOf(d->name))
+        query->Close();
+    d->connection.reset();
+    d->version = {};
+}
+
+QString TSDDatabase::ServerVersion() const
+{
+    return d->version.text;
+}
+
+quint32 TSDDatabase::ServerVersionNumber() const
+{
+    return d->version.server;
+}
+
+quint32 TSDDatabase::ClientVersionNumber() const
+{
+    return d->version.client;
+}
+
+ClientConnection *TSDDatabase::connection() const
+{
+    return d->connection.get();
+}

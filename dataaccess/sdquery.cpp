@@ -1,0 +1,125 @@
+#include "sdquery.h"
+
+#include "clientconnection.h"
+#include "exception.h"
+#include "parameterscan.h"
+#include "resultmodel.h"
+#include "sddatabase.h"
+#include "session.h"
+#include "waitcursor.h"
+
+namespace {
+
+bool isBlank(const QByteArray &text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) > ' ')
+            return false;
+    return true;
+}
+
+// Refuses, before anything runs, a text that the server is not to see.
+void checkStatement(const QByteArray &sql)
+{
+    if (isBlank(sql))
+        throw Exception(QStringLiteral("No SQL statement available"));
+    const QByteArray marker = firstParameterMarker(sql);
+    if (!marker.isEmpty())
+        throw Exception(
+            QStringLiteral("No value for parameter '%1'").arg(QString::fromLocal8Bit(marker)));
+}
+
+} // namespace
+
+struct TSDQuery::Private
+{
+    QString name;
+    QByteArray sql;
+    ResultModel model;
+    bool active = false;
+};
+
+TSDQuery::TSDQuery(QObject *owner) : QObject(owner), d(new Private)
+{
+    Session::instance().add(this);
+    connect(&d->model, &ResultModel::fetchFailed, this, &TSDQuery::fetchFailed);
+}
+
+TSDQuery::~TSDQuery()
+{
+    Session::instance().remove(this);
+}
+
+QString TSDQuery::DatabaseName() const
+{
+    return d->name;
+}
+
+void TSDQuery::setDatabaseName(const QString &name)
+{
+    if (name == d->name)
+        return;
+    Close();
+    d->name = name;
+}
+
+QByteArray TSDQuery::SQL() const
+{
+    return d->sql;
+}
+
+void TSDQuery::setSQL(const QByteArray &text)
+{
+    Close();
+    d->sql = text;
+}
+
+bool TSDQuery::Active() const
+{
+    return d->active;
+}
+
+void TSDQuery::setActive(bool on)
+{
+    on ? Open() : Close();
+}
+
+ClientConnection &TSDQuery::connection() const
+{
+    TSDDatabase *db = Session::instance().findDatabase(d->name);
+    if (!db)
+        throw Exception(QStringLiteral("Unknown database '%1'").arg(d->name));
+    db->Open(); // an open connection stays as it is
+    return *db->connection();
+}
+
+void TSDQuery::Open()
+{
+    if (d->active)
+        return;
+    checkStatement(d->sql);
+    ClientConnection &c = connection();
+    WaitCursor wait;
+    d->model.open(c.openCursor(d->sql));
+    d->active = true;
+}
+
+void TSDQuery::Close()
+{
+    d->model.clear();
+    d->active = false;
+}
+
+void TSDQuery::ExecSQL()
+{
+    Close();
+    checkStatement(d->sql);
+    ClientConnection &c = connection();
+    WaitCursor wait;
+    c.execute(d->sql);
+}
+
+ResultModel *TSDQuery::model() const
+{
+    return &d->model;
+}

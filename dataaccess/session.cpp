@@ -1,0 +1,52 @@
+#include "session.h"
+
+#include "sddatabase.h"
+#include "sdquery.h"
+
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+Session &Session::instance()
+{
+    static Session session;
+    return session;
+}
+
+TSDDatabase *Session::findDatabase(const QString &name) const
+{
+    if (name.isEmpty())
+        return nullptr;
+    for (TSDDatabase *db : m_databases)
+        if (sameName(db->DatabaseName(), name))
+            return db;
+    return nullptr;
+}
+
+QList<TSDQuery *> Session::queriesOf(const QString &name) const
+{
+    QList<TSDQuery *> out;
+    if (name.isEmpty())
+        return out;
+    for (TSDQuery *q : m_queries)
+        if (sameName(q->DatabaseName(), name))
+            out << q;
+    return out;
+}
+
+QString Session::firstLogin(const QByteArray &target) const
+{
+    const QString key = QString::fromLocal8Bit(target);
+    for (const auto &[t, user] : m_logins)
+        if (sameName(t, key))
+            return user;
+    return {};
+}
+
+void Session::recordLogin(const QByteArray &target, const QString &user)
+{
+    if (firstLogin(target).isNull())
+        m_logins.append(
+            {QString::fromLocal8Bit(target), user.isNull() ? QStringLiteral("") : user});
+}

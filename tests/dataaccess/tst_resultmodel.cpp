@@ -1,0 +1,239 @@
+#include "exception.h"
+#include "logins.h"
+#include "odbcfixture.h"
+#include "resultmodel.h"
+#include "sddatabase.h"
+#include "sdquery.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+void exec(TSDDatabase &db, const QByteArray &sql)
+{
+    TSDQuery q;
+    q.setDatabaseName(db.DatabaseName());
+    q.setSQL(sql);
+    q.ExecSQL();
+}
+
+} // namespace
+
+class TestResultModel : public QObject
+{
+    Q_OBJECT
+
+    OdbcFixture m_odbc;
+    std::unique_ptr<TSDDatabase> m_lite;
+    std::unique_ptr<TSDDatabase> m_pg;
+    std::unique_ptr<TSDDatabase> m_pgStream;
+
+    TSDDatabase &database(const QString &driver)
+    {
+        TSDDatabase *db = driver == QLatin1String("SQLite") ? m_lite.get() : m_pg.get();
+        if (!db)
+            QTest::qSkip("no PostgreSQL server (run through ctest)", __FILE__, __LINE__);
+        return *db;
+    }
+    static void drivers()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::newRow("SQLite") << "SQLite";
+        QTest::newRow("PostgreSQL") << "PostgreSQL";
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_odbc.addSqlite(QStringLiteral("Lite"), m_odbc.dir() + QStringLiteral("/m.db"));
+        m_lite = openDatabase(QStringLiteral("1"), "Lite");
+        exec(*m_lite,
+             "create table d (i integer, r real, n numeric(10,2), txt varchar(10), "
+             "dt date, ts timestamp, b blob, nul varchar(5))");
+        exec(*m_lite,
+             "insert into d values (42, 1.5, 3.25, 'hello', '2024-03-01', "
+             "'2024-03-01 10:20:30', x'00ff10', null)");
+        if (OdbcFixture::postgresAvailable()) {
+            m_odbc.addPostgres(QStringLiteral("Pg"));
+            m_odbc.addPostgres(QStringLiteral("PgStream"), "UseDeclareFetch = 1\nFetch = 100\n");
+            m_pg = openDatabase(QStringLiteral("2"), "Pg");
+            m_pgStream = openDatabase(QStringLiteral("3"), "PgStream");
+            exec(*m_pg,
+                 "create table d (i integer, r real, n numeric(10,2), txt varchar(10), "
+                 "dt date, ts timestamp, b bytea, nul varchar(5))");
+            exec(*m_pg,
+                 "insert into d values (42, 1.5, 3.25, 'hello', '2024-03-01', "
+                 "'2024-03-01 10:20:30', '\\x00ff10', null)");
+        }
+    }
+
+    void showsTheResult_data() { drivers(); }
+    void showsTheResult()
+    {
+        QFETCH(QString, driver);
+        TSDDatabase &db = database(driver);
+        TSDQuery q;
+        q.setDatabaseName(db.DatabaseName());
+        q.setSQL("select i, r, n, txt, dt, ts, b, nul from d");
+        q.Open();
+        const ResultModel *m = q.model();
+        QCOMPARE(m->rowCount(), 1);
+        QCOMPARE(m->columnCount(), 8);
+        const QStringList titles{"i", "r", "n", "txt", "dt", "ts", "b", "nul"};
+        const QStringList cells{
+            "42", "1.5", "3.25", "hello", "2024-03-01", "2024-03-01 10:20:30", "00ff10", ""};
+        const QList<bool> right{true, true, true, false, false, false, false, false};
+        for (int c = 0; c < titles.size(); ++c) {
+            QCOMPARE(m->headerData(c, Qt::Horizontal).toString(), titles[c]);
+            QCOMPARE(m->index(0, c).data().toString(), cells[c]);
+            const auto align = m->index(0, c).data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+            QCOMPARE(bool(align & Qt::AlignRight), right[c]);
+            QVERIFY(!(m->index(0, c).flags() & Qt::ItemIsEditable));
+        }
+        QVERIFY(!q.model()->setData(m->index(0, 0), 7));
+        QCOMPARE(m->index(0, 0).data().toString(), QStringLiteral("42"));
+        QVERIFY(!m->index(1, 0).data().isValid()); // past the rows read
+    }
+
+    void oneModelResetPerRun_data() { drivers(); }
+    void oneModelResetPerRun()
+    {
+        QFETCH(QString, driver);
+        TSDDatabase &db = database(driver);
+        TSDQuery q;
+        q.setDatabaseName(db.DatabaseName());
+        ResultModel *m = q.model();
+        QSignalSpy resets(m, &QAbstractItemModel::modelReset);
+        q.setSQL("select 1 as a");
+        q.Open();
+        q.Close();
+        q.setSQL("select 'x' as b, 'y' as c");
+        q.Open();
+        QCOMPARE(q.model(), m);
+        QVERIFY(resets.size() >= 2);
+        QCOMPARE(m->columnCount(), 2);
+        QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("c"));
+        q.Close();
+        QCOMPARE(m->rowCount(), 0);
+        QCOMPARE(m->columnCount(), 0);
+        QVERIFY(!m->canFetchMore());
+    }
+
+    void fetchesBlockByBlock_data() { drivers(); }
+    void fetchesBlockByBlock()
+    {
+        QFETCH(QString, driver);
+        TSDDatabase &db = database(driver);
+        TSDQuery q;
+        q.setDatabaseName(db.DatabaseName());
+        q.setSQL(driver == QLatin1String("SQLite")
+                     ? "with recursive c(x) as (select 1 union all select x + 1 from c "
+                       "where x < 2500) select x from c"
+                     : "select x from generate_series(1, 2500) x");
+        q.Open();
+        ResultModel *m = q.model();
+        QSignalSpy inserted(m, &QAbstractItemModel::rowsInserted);
+        for (int expected : {1000, 2000, 2500}) {
+            QCOMPARE(m->rowCount(), expected);
+            QVERIFY(m->canFetchMore() || expected == 2500);
+            m->fetchMore();
+        }
+        QCOMPARE(m->rowCount(), 2500);
+        QVERIFY(!m->canFetchMore());
+        QCOMPARE(inserted.size(), 2);
+        QCOMPARE(inserted.at(1).at(1).toInt(), 2000);
+        QCOMPARE(inserted.at(1).at(2).toInt(), 2499);
+        QCOMPARE(m->index(2499, 0).data().toInt(), 2500);
+    }
+
+    void valuesLongerThanTheirBuffer_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QByteArray>("create");
+        QTest::addColumn<QByteArray>("binary");
+        QTest::newRow("SQLite") << "SQLite"
+                                << QByteArray("create table l (id integer, s varchar(3), "
+                                              "t text, n varchar(10), b blob)")
+                                << QByteArray("randomblob(3000)");
+        QTest::newRow("PostgreSQL") << "PostgreSQL"
+                                    << QByteArray("create table l (id integer, s varchar(3), "
+                                                  "t text, n numeric, b bytea)")
+                                    << QByteArray("decode(repeat('ab', 3000), 'hex')");
+    }
+    void valuesLongerThanTheirBuffer()
+    {
+        QFETCH(QString, driver);
+        QFETCH(QByteArray, create);
+        QFETCH(QByteArray, binary);
+        TSDDatabase &db = database(driver);
+        exec(db, create);
+        // Long values between short ones, so that some rows of a block need reading again.
+        const QByteArray digits(1200, '7');
+        for (int id = 1; id <= 6; ++id) {
+            const bool longRow = id % 3 == 0;
+            const QByteArray text = longRow ? "repeat('x', 5000)" : "'short'";
+            const QByteArray s
+                = driver == QLatin1String("SQLite") && longRow ? "'abcdef'" : "'abc'";
+            exec(db,
+                 "insert into l values (" + QByteArray::number(id) + ", " + s + ", "
+                     + (driver == QLatin1String("SQLite") && longRow
+                            ? "replace(hex(zeroblob(2500)), '0', 'x')"
+                            : text)
+                     + ", " + (longRow ? "'" + digits + "'" : QByteArray("1")) + ", "
+                     + (longRow ? binary : "null") + ")");
+        }
+        TSDQuery q;
+        q.setDatabaseName(db.DatabaseName());
+        q.setSQL("select id, s, t, n, b from l order by id");
+        q.Open();
+        const ResultModel *m = q.model();
+        QCOMPARE(m->rowCount(), 6);
+        for (int row = 0; row < 6; ++row) {
+            const bool longRow = (row + 1) % 3 == 0;
+            QCOMPARE(m->index(row, 0).data().toInt(), row + 1);
+            QCOMPARE(m->index(row, 2).data().toString().size(), longRow ? 5000 : 5);
+            if (longRow) {
+                QCOMPARE(m->index(row, 3).data().toString().left(1200),
+                         QString::fromLatin1(digits));
+                QCOMPARE(m->index(row, 4).data().toString().size(), 6000); // two hex digits a byte
+            } else {
+                QCOMPARE(m->index(row, 4).data().toString(), QString());
+            }
+        }
+        if (driver == QLatin1String("SQLite"))
+            QCOMPARE(m->index(2, 1).data().toString(), QStringLiteral("abcdef"));
+        exec(db, "drop table l");
+    }
+
+    void fetchFailureStopsFetching()
+    {
+        if (!m_pgStream)
+            QSKIP("no PostgreSQL server (run through ctest)");
+        TSDQuery q;
+        q.setDatabaseName(m_pgStream->DatabaseName());
+        // The server meets the division by zero only when the streaming cursor gets there.
+        q.setSQL("select 1 / (1500 - x) from generate_series(1, 3000) x");
+        q.Open();
+        ResultModel *m = q.model();
+        QCOMPARE(m->rowCount(), 1000);
+        QSignalSpy failed(&q, &TSDQuery::fetchFailed);
+        m->fetchMore();
+        QCOMPARE(failed.size(), 1);
+        QVERIFY2(failed.at(0).at(0).toString().contains(QStringLiteral("division by zero")),
+                 qPrintable(failed.at(0).at(0).toString()));
+        QVERIFY(m->rowCount() >= 1000 && m->rowCount() < 1500);
+        QVERIFY(!m->canFetchMore());
+        m->fetchMore(); // stopped: nothing more happens
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(q.Active());
+        // The connection goes on.
+        q.Close();
+        q.setSQL("select 2");
+        q.Open();
+        QCOMPARE(m->index(0, 0).data().toInt(), 2);
+    }
+};
+
+QTEST_MAIN(TestResultModel)
+#include "tst_resultmodel.moc"

@@ -1,0 +1,93 @@
+#include "rowblock.h"
+
+#include <QTest>
+
+class TestRowBlock : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void storesCellsRowByRow()
+    {
+        RowBlock b(3);
+        QVERIFY(b.isEmpty());
+        b.appendCell("one");
+        b.appendNull();
+        b.appendCell(QByteArrayView("", 0));
+        b.appendCell(QByteArray("a\0b", 3));
+        b.appendCell("x");
+        QCOMPARE(b.rows(), 1); // the second row is not complete yet
+        b.appendNull();
+        QCOMPARE(b.rows(), 2);
+
+        QCOMPARE(b.cell(0, 0), QByteArrayView("one"));
+        QVERIFY(b.isNull(0, 1));
+        QVERIFY(b.cell(0, 1).isEmpty());
+        QVERIFY(!b.isNull(0, 2)); // empty text is not NULL
+        QCOMPARE(b.cell(0, 2).size(), 0);
+        QCOMPARE(b.cell(1, 0), QByteArrayView(QByteArray("a\0b", 3)));
+        QCOMPARE(b.cell(1, 1), QByteArrayView("x"));
+        QVERIFY(b.isNull(1, 2));
+    }
+
+    void dropsIncompleteRow_data()
+    {
+        QTest::addColumn<int>("extraCells");
+        QTest::newRow("nothing begun") << 0;
+        QTest::newRow("one cell") << 1;
+        QTest::newRow("all but one") << 2;
+    }
+    void dropsIncompleteRow()
+    {
+        QFETCH(int, extraCells);
+        RowBlock b(3);
+        b.appendCell("a");
+        b.appendNull();
+        b.appendCell("c");
+        for (int i = 0; i < extraCells; ++i)
+            b.appendCell("partial");
+        b.dropIncompleteRow();
+        QCOMPARE(b.rows(), 1);
+        b.appendCell("d");
+        b.appendCell("e");
+        b.appendCell("f");
+        QCOMPARE(b.rows(), 2);
+        QCOMPARE(b.cell(0, 2), QByteArrayView("c"));
+        QCOMPARE(b.cell(1, 0), QByteArrayView("d"));
+        QCOMPARE(b.cell(1, 2), QByteArrayView("f"));
+    }
+
+    void dropIncompleteRowAfterNullOnly()
+    {
+        RowBlock b(2);
+        b.appendNull();
+        b.dropIncompleteRow();
+        QCOMPARE(b.rows(), 0);
+        b.appendCell("x");
+        b.appendCell("y");
+        QCOMPARE(b.cell(0, 0), QByteArrayView("x"));
+    }
+
+    void noColumns()
+    {
+        RowBlock b(0);
+        QCOMPARE(b.rows(), 0);
+        b.dropIncompleteRow();
+        QVERIFY(b.isEmpty());
+    }
+
+    void sizeCountsDataAndOffsets()
+    {
+        RowBlock b(1);
+        const qsizetype empty = b.byteSize();
+        b.reserve(1000, 100000);
+        QVERIFY(b.byteSize() >= empty + 100000 + 1000 * 8);
+        b.appendCell(QByteArray(100, 'x'));
+        b.squeeze();
+        QVERIFY(b.byteSize() < empty + 1000);
+        QCOMPARE(b.cell(0, 0), QByteArrayView(QByteArray(100, 'x')));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestRowBlock)
+#include "tst_rowblock.moc"
