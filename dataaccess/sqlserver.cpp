@@ -1,9 +1,89 @@
-// Placeholder until the MS SQL kind lands.
+// The MS SQL kind: the FreeTDS ODBC driver, reached through the driver manager.
 #include "clientconnection.h"
 #include "exception.h"
+#include "libraries.h"
+#include "odbcconnection.h"
+#include "sqlserverlogin.h"
 
-std::unique_ptr<ClientConnection> connectSqlServer(const QByteArray &, const QByteArray &,
-                                                   const QByteArray &)
+namespace {
+
+void wipe(QByteArray &bytes)
 {
-    throw Exception(QStringLiteral("Error loading library 'libtdsodbc.so'"));
+    volatile char *p = bytes.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        p[i] = 0;
+}
+
+// The driver manager's report of a driver library it could not load, unixODBC's
+// "[Driver Manager]Can't open lib 'NAME' : file not found". Gives the file to name in the
+// loading message, or an empty text for any other failure.
+QString missingDriverFile(const QString &message)
+{
+    static const QString marker = QStringLiteral("[Driver Manager]Can't open lib '");
+    const qsizetype at = message.indexOf(marker);
+    if (at < 0)
+        return {};
+    const qsizetype start = at + marker.size();
+    const QString named = message.mid(start, message.indexOf(QLatin1Char('\''), start) - start);
+    // A driver that is not registered at all is tried under its bare name.
+    if (named.isEmpty() || named == QLatin1String(sqlServerDriverName))
+        return QString::fromLatin1(Libraries::sqlServerDriver);
+    return named;
+}
+
+// The first cell of a result, read to its end so that the connection is free afterwards.
+QByteArray firstCell(ClientCursor &cursor)
+{
+    QByteArray first;
+    bool found = false;
+    for (bool more = true; more;) {
+        RowBlock block(int(cursor.columns().size()));
+        more = cursor.fetch(block, 16);
+        if (!found && block.rows() > 0 && block.columns() > 0) {
+            first = block.cell(0, 0).toByteArray();
+            found = true;
+        }
+    }
+    return first;
+}
+
+class SqlServerConnection : public OdbcConnection
+{
+public:
+    explicit SqlServerConnection(SQLHDBC connection) : OdbcConnection(connection)
+    {
+        // Run first, then look for result columns: the text reaches the server as one batch,
+        // exactly as typed, and is not prepared apart.
+        setDescribeBeforeExecute(false);
+    }
+
+    // The numbers as for ODBC, the text from the server's own version report.
+    VersionInfo version() override
+    {
+        VersionInfo info = OdbcConnection::version();
+        auto cursor = openCursor("SELECT @@VERSION");
+        const QByteArray report = firstCell(*cursor);
+        info.text = QString::fromLocal8Bit(report.split('\n').first()).trimmed();
+        return info;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<ClientConnection> connectSqlServer(const QByteArray &target, const QByteArray &user,
+                                                   const QByteArray &password)
+{
+    QByteArray connectionString = sqlServerConnectionString(target, user, password);
+    SQLHDBC handle = SQL_NULL_HDBC;
+    try {
+        handle = OdbcConnection::driverConnect(connectionString);
+    } catch (const Exception &e) {
+        wipe(connectionString);
+        const QString file = missingDriverFile(e.message());
+        if (!file.isEmpty())
+            throw Exception(QStringLiteral("Error loading library '%1'").arg(file));
+        throw;
+    }
+    wipe(connectionString);
+    return std::make_unique<SqlServerConnection>(handle);
 }

@@ -16,7 +16,7 @@ namespace SqlWindowTest {
 
 template <typename T> T *part(const Tf_sql *w, const char *name)
 {
-    T *found = w->findChild<T *>(QLatin1String(name));
+    T *found = w ? w->findChild<T *>(QLatin1String(name)) : nullptr;
     if (!found)
         qFatal("no %s", name);
     return found;

@@ -5,6 +5,7 @@
 #include "sddatabase.h"
 #include "sdquery.h"
 #include "sql.h"
+#include "tools.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -231,6 +232,31 @@ private slots:
         a->AddLog(QStringLiteral("only in A"));
         QCOMPARE(log(b)->toPlainText(), QString());
         QVERIFY(part<QComboBox>(a, "cb_datasources") != part<QComboBox>(b, "cb_datasources"));
+    }
+
+    void takenAliasIsDrawnAgain()
+    {
+        DialogScript dialogs;
+        SeedRandom(4242);
+        Tf_sql *a = newWindow();
+        SeedRandom(4242); // the same first draw
+        Tf_sql *b = newWindow();
+        const QString aliasA = part<TSDDatabase>(a, "SDDatabase1")->DatabaseName();
+        const QString aliasB = part<TSDDatabase>(b, "SDDatabase1")->DatabaseName();
+        QVERIFY(aliasA != aliasB);
+        QCOMPARE(part<TSDQuery>(b, "SDQuery1")->DatabaseName(), aliasB);
+        QCOMPARE(dialogs.texts(), QStringList());
+        QCOMPARE(b->windowTitle(), QStringLiteral("ODBC - ")); // fully set up
+    }
+
+    void failedFetchIsLoggedAndShown()
+    {
+        Tf_sql *w = newWindow();
+        DialogScript dialogs;
+        emit part<TSDQuery>(w, "SDQuery1")->fetchFailed(QStringLiteral("connection lost"));
+        QCoreApplication::processEvents();
+        QCOMPARE(log(w)->toPlainText(), QStringLiteral("connection lost\n"));
+        QCOMPARE(dialogs.texts(), QStringList{"connection lost."});
     }
 
     void addLog_data()

@@ -20,12 +20,17 @@ class TestSqlConnect : public QObject
     std::unique_ptr<OdbcFixture> m_odbc;
     std::unique_ptr<Tf_mdi> m_frame;
 
-    void writeSources(const QStringList &names, bool withPostgres = true)
+    // The names given, then (with extras) a broken one and the PostgreSQL one.
+    void writeSources(const QStringList &names, bool extras = true)
     {
         m_odbc->removeAll();
         for (const QString &name : names)
             m_odbc->addSqlite(name, m_files.filePath(name.toLower() + QStringLiteral(".db")));
-        if (withPostgres && OdbcFixture::postgresAvailable())
+        if (!extras)
+            return;
+        m_odbc->addRaw(QStringLiteral("Broken"),
+                       "Driver = SQLite3\nDatabase = /nonexistent/folder/broken.db\n");
+        if (OdbcFixture::postgresAvailable())
             m_odbc->addPostgres(QStringLiteral("Ledger"));
     }
 
@@ -121,6 +126,7 @@ private slots:
             << 0 << "" << false << "Name of remote database missing" << 1;
         QTest::newRow("MS SQL, no server name")
             << 1 << "" << false << "Name of remote database missing" << 1;
+        QTest::newRow("database file cannot be opened") << 0 << "Broken" << false << "" << 2;
         QTest::newRow("login cancelled")
             << 0 << "Payroll" << true << "Cannot connect to database '%1'" << 2;
     }
@@ -141,7 +147,10 @@ private slots:
         DialogScript dialogs;
         answerLogin(dialogs, QStringLiteral("clerk"), QStringLiteral("sesame"), !cancel);
         part<QToolButton>(w, "sb_connect")->click();
-        const QString expected = message.arg(part<TSDDatabase>(w, "SDDatabase1")->DatabaseName());
+        const QString alias = part<TSDDatabase>(w, "SDDatabase1")->DatabaseName();
+        // No message given: the driver's own, whatever its wording.
+        const QString expected = message.isEmpty() ? logLines(w).first() : message.arg(alias);
+        QVERIFY(!expected.isEmpty());
         QCOMPARE(dialogs.shown().size(), boxes);
         QCOMPARE(dialogs.shown().last().text, app::errorBoxText(expected));
         QCOMPARE(logLines(w), (QStringList{expected, ""}));
@@ -199,6 +208,29 @@ private slots:
         QVERIFY(!logLines(w).join(u'\n').contains(QStringLiteral("sesame")));
     }
 
+    void nameInAnotherEncodingConnectsExactly()
+    {
+        const QByteArray name("Caf\xe9"); // Latin-1, not valid UTF-8
+        QFile ini(m_odbc->userIniPath());
+        QVERIFY(ini.open(QIODevice::Append));
+        ini.write("[" + name + "]\nDriver = SQLite3\nDatabase = "
+                  + QFile::encodeName(m_files.filePath(QStringLiteral("cafe.db"))) + "\n\n");
+        ini.close();
+        m_frame.reset();
+        m_frame = std::make_unique<Tf_mdi>(); // reads the list afresh
+        m_frame->show();
+        Tf_sql *w = newWindow(*m_frame);
+        auto *sources = part<QComboBox>(w, "cb_datasources");
+        sources->setCurrentIndex(sources->findData(name));
+        QVERIFY(sources->currentIndex() >= 0);
+        QCOMPARE(w->GetRemoteDatabase(), name);
+        DialogScript dialogs;
+        answerLogin(dialogs, QStringLiteral("clerk"), QString());
+        w->Connect();
+        QVERIFY2(w->connected(), qPrintable(dialogs.texts().join(u'|')));
+        QCOMPARE(part<TSDDatabase>(w, "SDDatabase1")->RemoteDatabase(), name);
+    }
+
     void odbcConfigReselects_data()
     {
         QTest::addColumn<QString>("before");
@@ -227,12 +259,13 @@ private slots:
             writeSources(after, false);
             return int(QDialog::Rejected);
         });
-        writeSources(after, false); // also when no dialog shows on this machine
         part<QToolButton>(w, "sb_config")->click();
         auto *sources = part<QComboBox>(w, "cb_datasources");
         QStringList items;
         for (int i = 0; i < sources->count(); ++i)
             items << sources->itemText(i);
+        QCOMPARE(dialogs.shown().size(), 1);
+        QVERIFY(dialogs.shown().first().className.endsWith(QLatin1String("OdbcAdminDialog")));
         QCOMPARE(items, after);
         QCOMPARE(sources->currentText(), selected);
         QCOMPARE(sources->currentIndex() < 0, selected.isEmpty());
