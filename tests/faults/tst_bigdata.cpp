@@ -1,0 +1,159 @@
+#include "faultwindow.h"
+#include "odbcfixture.h"
+#include "odbcmapped.h"
+#include "resultmodel.h"
+
+#include <QFileDialog>
+#include <QMdiArea>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace FaultWindow;
+
+// Sizes far beyond the everyday: a 100 MB script, ten million rows, a thousand windows.
+class TestBigData : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_files;
+    std::unique_ptr<OdbcFixture> m_odbc;
+    std::unique_ptr<Tf_mdi> m_frame;
+    DialogScript *m_dialogs = nullptr;
+
+    static int liveObjects(const QObject &root)
+    {
+        return int(root.findChildren<QObject *>().size()) + int(QApplication::allWidgets().size());
+    }
+    static void flushDeletes()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        KeepOdbcMapped();
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        m_odbc = std::make_unique<OdbcFixture>();
+        // StepAPI: the driver hands rows on as SQLite steps, instead of reading them all first.
+        m_odbc->addRaw(QStringLiteral("Payroll"),
+                       "Driver = SQLite3\nStepAPI = 1\nDatabase = "
+                           + QFile::encodeName(m_files.filePath(QStringLiteral("pay.db"))) + "\n");
+    }
+    void cleanupTestCase() { m_odbc.reset(); }
+    void init()
+    {
+        m_frame = std::make_unique<Tf_mdi>();
+        m_frame->show();
+        m_dialogs = new DialogScript;
+    }
+    void cleanup()
+    {
+        delete m_dialogs;
+        m_frame.reset();
+    }
+
+    void hundredMegabyteScript()
+    {
+        // One statement whose string literal holds all but a few bytes of the file, in lines:
+        // the server counts the characters it received.
+        const QByteArray line = QByteArray(99, 'x') + '\n';
+        const QByteArray literal = line.repeated(100 * 1024 * 1024 / line.size());
+        const QByteArray script = "select length('" + literal + "')\n";
+        const QString path = m_files.filePath(QStringLiteral("huge.sql"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(script), script.size());
+        }
+        Tf_sql *w = connectedWindow(*m_frame, *m_dialogs, QStringLiteral("Payroll"));
+        QVERIFY(w->connected());
+        m_dialogs->answer([&](QDialog &d) {
+            static_cast<QFileDialog &>(d).selectFile(path);
+            return int(QDialog::Accepted);
+        });
+        click(w, "sb_openddl");
+        QVERIFY(part<TPlusMemo>(w, "PlusMemo1")->wholeText() == script);
+        click(w, "sb_open");
+        QCOMPARE(boxTexts(*m_dialogs), QStringList());
+        QCOMPARE(lastLogLine(w), QStringLiteral("Ok"));
+        QCOMPARE(grid(w)->data(grid(w)->index(0, 0)).toLongLong(), literal.size());
+        QCOMPARE(w->history().size(), 1);
+        QVERIFY(w->history().first() == script);
+    }
+
+    void tenMillionRows()
+    {
+        Tf_sql *w = connectedWindow(*m_frame, *m_dialogs, QStringLiteral("Payroll"));
+        QVERIFY(w->connected());
+        run(w,
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 10000000) "
+            "select i, 'row ' || i from n");
+        QCOMPARE(boxTexts(*m_dialogs), QStringList());
+        QAbstractItemModel *model = grid(w);
+        // Open hands back the first block; the rest comes as the grid asks for it.
+        QCOMPARE(model->rowCount(), ResultModel::blockRows);
+        QVERIFY(model->canFetchMore({}));
+        for (int i = 0; i < 5; ++i)
+            model->fetchMore({});
+        QCOMPARE(model->rowCount(), 6 * ResultModel::blockRows);
+        QCOMPARE(model->data(model->index(5999, 1)).toString(), QStringLiteral("row 6000"));
+        // Disconnecting closes the query and the grid lets every row go.
+        click(w, "sb_disconnect");
+        QVERIFY(!w->connected());
+        QCOMPARE(model->rowCount(), 0);
+        QVERIFY(!model->canFetchMore({}));
+        // The same result read to its end, then a new statement in its place.
+        m_dialogs->clear();
+        answerLogin(*m_dialogs, QStringLiteral("clerk"), QString());
+        click(w, "sb_connect");
+        QVERIFY(w->connected());
+        run(w,
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 10000000) "
+            "select i from n");
+        while (model->canFetchMore({}))
+            model->fetchMore({});
+        QCOMPARE(model->rowCount(), 10000000);
+        QCOMPARE(model->data(model->index(9999999, 0)).toInt(), 10000000);
+        run(w, "select 1");
+        QCOMPARE(model->rowCount(), 1);
+        QCOMPARE(boxTexts(*m_dialogs), QStringList());
+    }
+
+    void thousandWindows()
+    {
+        QMdiArea *area = m_frame->ClientArea();
+        // One window first, so that what the first window creates once for all is counted.
+        newWindow(*m_frame)->close();
+        flushDeletes();
+        const int windowsBefore = int(area->subWindowList().size());
+        const int objectsBefore = liveObjects(*m_frame);
+        for (int i = 0; i < 1000; ++i) {
+            Tf_sql *w = newWindow(*m_frame);
+            if (i % 100 == 0) {
+                // Now and then a connected one, whose close asks first.
+                selectSource(w, QStringLiteral("Payroll"));
+                answerLogin(*m_dialogs, QStringLiteral("clerk"), QString());
+                click(w, "sb_connect");
+                QVERIFY(w->connected());
+                run(w, "select 1");
+                m_dialogs->answerButton(QMessageBox::Yes);
+            }
+            QVERIFY(w->close());
+            if (i % 50 == 0)
+                flushDeletes();
+        }
+        flushDeletes();
+        QCOMPARE(m_dialogs->pendingAnswers(), 0);
+        QCOMPARE(boxTexts(*m_dialogs).size(), 10); // the ten "Disconnect ?" questions
+        QCOMPARE(int(area->subWindowList().size()), windowsBefore);
+        QCOMPARE(liveObjects(*m_frame), objectsBefore);
+    }
+};
+
+QTEST_MAIN(TestBigData)
+#include "tst_bigdata.moc"
