@@ -69,7 +69,9 @@ QString diagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
         SQLCHAR state[6] = {};
         SQLINTEGER native = 0;
         SQLSMALLINT length = 0;
-        QByteArray text(512, '\0');
+        // Room for the longest text at once: psqlodbc reports a cut message as whole and hands
+        // the rest on as a record of its own.
+        QByteArray text(32767, '\0');
         SQLRETURN rc = a.SQLGetDiagRec(handleType, handle, record, state, &native,
                                        reinterpret_cast<SQLCHAR *>(text.data()),
                                        SQLSMALLINT(text.size()), &length);

@@ -57,6 +57,20 @@ inline bool boxShows(const QString &box, const QString &message)
         && (box == message || (box.size() == message.size() + 1 && box.startsWith(message)));
 }
 
+// The log ends with the message that the box showed, as lines of their own.
+inline bool logEndsWith(const Tf_sql *w, const QString &box)
+{
+    QString log = part<QPlainTextEdit>(w, "Memo1")->toPlainText();
+    if (log.endsWith(u'\n'))
+        log.chop(1);
+    for (const QString &message : {box, box.endsWith(u'.') ? box.chopped(1) : box}) {
+        const qsizetype before = log.size() - message.size() - 1;
+        if (!message.isEmpty() && log.endsWith(message) && (before < 0 || log.at(before) == u'\n'))
+            return true;
+    }
+    return false;
+}
+
 inline Tf_sql *connectedWindow(Tf_mdi &frame, DialogScript &dialogs, const QString &source,
                                const QString &user = QStringLiteral("clerk"),
                                const QString &password = QString())

@@ -35,10 +35,10 @@ private slots:
         QGuiApplication::setQuitOnLastWindowClosed(false);
         m_odbc = std::make_unique<OdbcFixture>();
         m_odbc->addSqlite(QStringLiteral("Payroll"), m_files.filePath(QStringLiteral("pay.db")));
-        m_odbc->addRaw(QStringLiteral("Gone"), "Driver = " + QFile::encodeName(m_files.path())
-                                                   + "/gone/libsqlite3odbc.so\nDatabase = "
-                                                   + QFile::encodeName(m_files.path())
-                                                   + "/gone.db\n");
+        m_odbc->addRaw(QStringLiteral("Gone"),
+                       "Driver = " + QFile::encodeName(m_files.path())
+                           + "/gone/libsqlite3odbc.so\nDatabase = "
+                           + QFile::encodeName(m_files.path()) + "/gone.db\n");
     }
     void cleanupTestCase() { m_odbc.reset(); }
     void init()
@@ -58,7 +58,7 @@ private slots:
         // The driver manager names the file it could not load.
         QVERIFY2(boxes.first().contains(m_files.filePath(QStringLiteral("gone"))),
                  qPrintable(boxes.first()));
-        QVERIFY(boxShows(boxes.first(), lastLogLine(w)));
+        QVERIFY(logEndsWith(w, boxes.first()));
         // The window is none the worse: a good data source connects.
         dialogs.clear();
         selectSource(w, QStringLiteral("Payroll"));
@@ -81,7 +81,22 @@ private slots:
         QVERIFY2(boxes.first().startsWith(QStringLiteral("[SQLite]no such table: ")
                                           + QString::fromLatin1(name.left(480))),
                  qPrintable(boxes.first().left(100)));
-        QVERIFY(boxShows(boxes.first(), lastLogLine(w)));
+        QVERIFY(logEndsWith(w, boxes.first()));
+        QCOMPARE(w->history().size(), 0);
+    }
+
+    void tenThousandCharacterMessage()
+    {
+        DialogScript dialogs;
+        Tf_sql *w = connectedWindow(*m_frame, dialogs, QStringLiteral("Payroll"));
+        QVERIFY(w->connected());
+        dialogs.clear();
+        const QByteArray name = QByteArray("p") + QByteArray(9999, '9');
+        run(w, "select :" + name);
+        const QString message
+            = QStringLiteral("No value for parameter '%1'").arg(QLatin1String(name));
+        QCOMPARE(boxTexts(dialogs), QStringList{message});
+        QVERIFY(logEndsWith(w, message));
         QCOMPARE(w->history().size(), 0);
     }
 

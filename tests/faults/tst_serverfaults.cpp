@@ -1,0 +1,247 @@
+#include "faultwindow.h"
+#include "odbcfixture.h"
+#include "odbcmapped.h"
+#include "resultmodel.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace FaultWindow;
+
+namespace {
+
+// A port that nothing listens on just now, for a server of this test's own.
+int freePort()
+{
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    int port = 0;
+    if (bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0
+        && getsockname(s, reinterpret_cast<sockaddr *>(&a), &length) == 0)
+        port = ntohs(a.sin_port);
+    close(s);
+    return port;
+}
+
+const QString password = QStringLiteral("fault-test-pw");
+
+} // namespace
+
+// A PostgreSQL server that goes away under a connected window: stopped and started again,
+// or the window's own backend ended by another session. The server is this test's own, so
+// that stopping it disturbs no other test.
+class TestServerFaults : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_files;
+    QString m_state;
+    std::unique_ptr<OdbcFixture> m_odbc;
+    std::unique_ptr<Tf_mdi> m_frame;
+    DialogScript *m_dialogs = nullptr;
+
+    static bool server(const QStringList &args)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TARNIX_PG_USER"), QStringLiteral("tarnix"));
+        env.insert(QStringLiteral("TARNIX_PG_PASSWORD"), password);
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start(QStringLiteral(TARNIX_PGSERVER), args);
+        return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit
+            && p.exitCode() == 0;
+    }
+    Tf_sql *connected(const QString &source)
+    {
+        Tf_sql *w
+            = connectedWindow(*m_frame, *m_dialogs, source, QStringLiteral("tarnix"), password);
+        if (!w->connected())
+            qWarning() << boxTexts(*m_dialogs);
+        return w;
+    }
+    QString backendPid(Tf_sql *w)
+    {
+        run(w, "select pg_backend_pid()");
+        return grid(w)->data(grid(w)->index(0, 0)).toString();
+    }
+    // Ends the window's backend from a session of another window, as an administrator would.
+    void terminate(const QString &pid)
+    {
+        QVERIFY(!pid.isEmpty());
+        Tf_sql *admin = connected(QStringLiteral("Ledger"));
+        QVERIFY(admin->connected());
+        run(admin, "select pg_terminate_backend(" + pid.toLatin1() + ")");
+        QCOMPARE(grid(admin)->data(grid(admin)->index(0, 0)).toString(), QStringLiteral("1"));
+        m_dialogs->answerButton(QMessageBox::Yes);
+        admin->close();
+        m_dialogs->clear();
+    }
+    // The failure reached the user once, in the box and in the log alike.
+    void checkOneFailure(Tf_sql *w)
+    {
+        const QStringList boxes = boxTexts(*m_dialogs);
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(logEndsWith(w, boxes.first()), qPrintable(boxes.first()));
+        m_dialogs->clear();
+    }
+    // Disconnect and connect again bring the window back to work.
+    void checkRecovers(Tf_sql *w)
+    {
+        click(w, "sb_disconnect");
+        QVERIFY2(!w->connected(), qPrintable(boxTexts(*m_dialogs).join(u'|')));
+        answerLogin(*m_dialogs, QStringLiteral("tarnix"), password);
+        click(w, "sb_connect");
+        QVERIFY2(w->connected(), qPrintable(boxTexts(*m_dialogs).join(u'|')));
+        run(w, "select 41 + 1");
+        QCOMPARE(boxTexts(*m_dialogs), QStringList());
+        QCOMPARE(grid(w)->data(grid(w)->index(0, 0)).toString(), QStringLiteral("42"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        KeepOdbcMapped();
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        const int port = freePort();
+        QVERIFY(port > 0);
+        m_state = m_files.filePath(QStringLiteral("pg.state"));
+        QVERIFY(server({QStringLiteral("start"), m_state, QString::number(port)}));
+        m_odbc = std::make_unique<OdbcFixture>();
+        const QByteArray keys = "Driver = PostgreSQL ANSI\nServername = 127.0.0.1\nPort = "
+            + QByteArray::number(port) + "\nDatabase = tarnix\n";
+        m_odbc->addRaw(QStringLiteral("Ledger"), keys);
+        // A cursor that streams its rows a hundred at a time.
+        m_odbc->addRaw(QStringLiteral("Stream"), keys + "UseDeclareFetch = 1\nFetch = 100\n");
+    }
+    void cleanupTestCase()
+    {
+        m_odbc.reset();
+        server({QStringLiteral("stop"), m_state});
+    }
+    void init()
+    {
+        m_frame = std::make_unique<Tf_mdi>();
+        m_frame->show();
+        m_dialogs = new DialogScript;
+    }
+    void cleanup()
+    {
+        delete m_dialogs;
+        m_frame.reset();
+    }
+
+    void serverStoppedAndStartedAgain()
+    {
+        Tf_sql *w = connected(QStringLiteral("Ledger"));
+        QVERIFY(w->connected());
+        run(w, "select 1");
+        m_dialogs->clear();
+        QVERIFY(server({QStringLiteral("halt"), m_state}));
+        run(w, "select 2");
+        checkOneFailure(w);
+        QVERIFY(!QTest::currentTestFailed());
+        run(w, "select 3", false);
+        checkOneFailure(w);
+        QVERIFY(!QTest::currentTestFailed());
+        QCOMPARE(w->history().size(), 1);
+        // Connecting while the server is down fails with a message, and leaves no connection.
+        click(w, "sb_disconnect");
+        QVERIFY(!w->connected());
+        m_dialogs->clear();
+        answerLogin(*m_dialogs, QStringLiteral("tarnix"), password);
+        click(w, "sb_connect");
+        QVERIFY(!w->connected());
+        checkOneFailure(w);
+        QVERIFY(server({QStringLiteral("resume"), m_state}));
+        QVERIFY(!QTest::currentTestFailed());
+        checkRecovers(w);
+    }
+
+    void backendTerminated_data()
+    {
+        QTest::addColumn<bool>("openCursor");
+        QTest::newRow("open cursor") << true;
+        QTest::newRow("execute") << false;
+    }
+    void backendTerminated()
+    {
+        QFETCH(bool, openCursor);
+        Tf_sql *w = connected(QStringLiteral("Ledger"));
+        QVERIFY(w->connected());
+        terminate(backendPid(w));
+        QVERIFY(!QTest::currentTestFailed());
+        run(w, "select 1", openCursor);
+        checkOneFailure(w);
+        checkRecovers(w);
+    }
+
+    void backendTerminatedWhileFetching()
+    {
+        Tf_sql *w = connected(QStringLiteral("Stream"));
+        QVERIFY(w->connected());
+        const QString pid = backendPid(w);
+        run(w, "select g from generate_series(1, 1000000) g");
+        QAbstractItemModel *model = grid(w);
+        const int first = model->rowCount();
+        QVERIFY(first > 0 && model->canFetchMore({}));
+        terminate(pid);
+        QVERIFY(!QTest::currentTestFailed());
+        // The grid asks for more; the failure arrives after the request, as a message.
+        for (int i = 0; i < 20 && model->canFetchMore({}); ++i)
+            model->fetchMore({});
+        QCoreApplication::processEvents();
+        QVERIFY(!model->canFetchMore({}));
+        QVERIFY(model->rowCount() >= first);
+        QCOMPARE(model->data(model->index(first - 1, 0)).toInt(), first);
+        checkOneFailure(w);
+        checkRecovers(w);
+    }
+
+    void longErrorMessageOfTheServer()
+    {
+        Tf_sql *w = connected(QStringLiteral("Ledger"));
+        QVERIFY(w->connected());
+        m_dialogs->clear();
+        const QByteArray text = QByteArray("long message ") + QByteArray(10000, 'z') + " end";
+        run(w, "do $$ begin raise exception '" + text + "'; end $$", false);
+        const QStringList boxes = boxTexts(*m_dialogs);
+        QCOMPARE(boxes.size(), 1);
+        // psqlodbc cuts a message at about 4 KB; what it gives arrives whole.
+        const QString given = QString::fromLatin1(text.left(4000));
+        QVERIFY2(boxes.first().contains(given), qPrintable(boxes.first().left(200)));
+        QVERIFY(logEndsWith(w, boxes.first()));
+    }
+
+    void tenMillionRows()
+    {
+        Tf_sql *w = connected(QStringLiteral("Stream"));
+        QVERIFY(w->connected());
+        run(w, "select g, 'row ' || g from generate_series(1, 10000000) g");
+        QCOMPARE(boxTexts(*m_dialogs), QStringList());
+        QAbstractItemModel *model = grid(w);
+        QCOMPARE(model->rowCount(), ResultModel::blockRows);
+        QVERIFY(model->canFetchMore({}));
+        model->fetchMore({});
+        QCOMPARE(model->data(model->index(1999, 1)).toString(), QStringLiteral("row 2000"));
+        // A new statement closes the cursor long before its end, and the server goes on.
+        run(w, "select count(*) from generate_series(1, 10000000)");
+        QCOMPARE(boxTexts(*m_dialogs), QStringList());
+        QCOMPARE(model->rowCount(), 1);
+        QCOMPARE(model->data(model->index(0, 0)).toString(), QStringLiteral("10000000"));
+        click(w, "sb_disconnect");
+        QCOMPARE(model->rowCount(), 0);
+    }
+};
+
+QTEST_MAIN(TestServerFaults)
+#include "tst_serverfaults.moc"
