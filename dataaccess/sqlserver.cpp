@@ -31,12 +31,29 @@ QString missingDriverFile(const QString &message)
     return named;
 }
 
+// The first cell of a result, read to its end so that the connection is free afterwards.
+QByteArray firstCell(ClientCursor &cursor)
+{
+    QByteArray first;
+    bool found = false;
+    for (bool more = true; more;) {
+        RowBlock block(int(cursor.columns().size()));
+        more = cursor.fetch(block, 16);
+        if (!found && block.rows() > 0 && block.columns() > 0) {
+            first = block.cell(0, 0).toByteArray();
+            found = true;
+        }
+    }
+    return first;
+}
+
 class SqlServerConnection : public OdbcConnection
 {
 public:
     explicit SqlServerConnection(SQLHDBC connection) : OdbcConnection(connection)
     {
-        // The driver describes a statement reliably only once it has run.
+        // Run first, then look for result columns: the text reaches the server as one batch,
+        // exactly as typed, and is not prepared apart.
         setDescribeBeforeExecute(false);
     }
 
@@ -45,13 +62,8 @@ public:
     {
         VersionInfo info = OdbcConnection::version();
         auto cursor = openCursor("SELECT @@VERSION");
-        RowBlock block(int(cursor->columns().size()));
-        cursor->fetch(block, 1);
-        info.text.clear();
-        if (block.rows() > 0 && block.columns() > 0) {
-            const QByteArray report = block.cell(0, 0).toByteArray();
-            info.text = QString::fromLocal8Bit(report.split('\n').first()).trimmed();
-        }
+        const QByteArray report = firstCell(*cursor);
+        info.text = QString::fromLocal8Bit(report.split('\n').first()).trimmed();
         return info;
     }
 };

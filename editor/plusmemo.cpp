@@ -7,6 +7,7 @@
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 
+#include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -55,10 +56,26 @@ constexpr unsigned long sciKey(int key, int modifiers)
     return static_cast<unsigned long>(key | (modifiers << 16));
 }
 
+// QScintilla's accessible for its editor counts the characters from the start of the text on
+// every caret move, which stalls each keystroke in a big script. Ours reports the editor as
+// editable text without reading it out.
+QAccessibleInterface *accessibleFor(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(TPlusMemo::staticMetaObject.className())
+        && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::EditableText);
+    return nullptr;
+}
+
 } // namespace
 
 TPlusMemo::TPlusMemo(QWidget *parent) : ScintillaEdit(parent), m_font(font())
 {
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(accessibleFor);
+        return true;
+    }();
+    Q_UNUSED(accessibleInstalled);
     applySettings();
     bindKeys();
     connect(this, &Base::SCN_MODIFIED, this,
@@ -76,10 +93,15 @@ void TPlusMemo::applySettings()
     setUtf8(true);
     SendScintilla(SCI_SETEOLMODE, SC_EOL_LF);
     SendScintilla(SCI_SETPASTECONVERTENDINGS, 1);
-    // Our own store keeps the steps; Scintilla only reports each insertion and deletion.
+    // Our own store keeps the steps; Scintilla only reports each insertion and deletion, and
+    // before it happens: QScintilla answers the reports after it with an accessibility
+    // update that counts the characters from the start of the text, too slow for big scripts.
     SendScintilla(SCI_SETUNDOCOLLECTION, 0);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
-    SendScintilla(SCI_SETMODEVENTMASK, SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT | SC_MOD_BEFOREDELETE);
+    SendScintilla(SCI_SETMODEVENTMASK, SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE);
+    // QScintilla shows annotations by default; with word wrap that lays out every line that
+    // a change inserts, which makes loading a large script take seconds.
+    SendScintilla(SCI_ANNOTATIONSETVISIBLE, ANNOTATION_HIDDEN);
     setWrapMode(WrapWord);
     SendScintilla(SCI_SETHSCROLLBAR, 0);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -220,6 +242,7 @@ void TPlusMemo::rememberSelection()
 // A run of typing stays one step only while nothing moves the caret or the selection.
 void TPlusMemo::actionStarted()
 {
+    settle();
     m_pending.clear();
     m_startCaret = caretPosition();
     m_startAnchor = anchorPosition();
@@ -229,8 +252,9 @@ void TPlusMemo::actionStarted()
 
 void TPlusMemo::actionFinished()
 {
+    settle();
     if (!m_pending.isEmpty())
-        recordChange(m_charTyped || m_tabTyped, m_startCaret == m_startAnchor);
+        recordChange(m_charTyped || m_tabTyped);
     else if (caretPosition() != m_lastCaret || anchorPosition() != m_lastAnchor)
         m_undo.close();
     m_charTyped = false;
@@ -238,33 +262,51 @@ void TPlusMemo::actionFinished()
     rememberSelection();
 }
 
-void TPlusMemo::onModified(int position, int type, const char *text, int length)
+// Told before the text changes, without the text of an insertion: that is read once it is
+// in, at the next report or whenever the store is asked.
+void TPlusMemo::onModified(int position, int type, const char *, int length)
 {
-    if (m_quiet)
+    if (m_quiet || !(type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)))
         return;
-    if (type & SC_MOD_BEFOREDELETE) {
-        m_removing = bytes(position, length);
-        return;
+    settle();
+    if (type & SC_MOD_BEFOREINSERT) {
+        m_unread = {position, length, inAction()};
+    } else {
+        TextEdit edit{position, bytes(position, length), {}};
+        if (inAction())
+            m_pending.append(edit);
+        else
+            m_undo.record({edit}, false, false);
     }
-    TextEdit edit{position, {}, {}};
-    if (type & SC_MOD_INSERTTEXT)
-        edit.inserted = QByteArray(text, length);
-    else if (type & SC_MOD_DELETETEXT)
-        edit.removed = std::exchange(m_removing, {});
+    if (inAction())
+        return;
+    // A change made from outside any user action is a step of its own; the change event
+    // follows once the text has changed.
+    QMetaObject::invokeMethod(this, app::guard([this] {
+                                  settle();
+                                  rememberSelection();
+                                  emit OnChange();
+                              }),
+                              Qt::QueuedConnection);
+}
+
+void TPlusMemo::settle() const
+{
+    if (m_unread.position < 0)
+        return;
+    const TextEdit edit{m_unread.position, {}, bytes(m_unread.position, m_unread.length)};
+    if (m_unread.inAction)
+        m_pending.append(edit);
     else
-        return;
-    m_pending.append(edit);
-    // A change from outside any user action is a step of its own.
-    if (!inAction()) {
-        recordChange(false, false);
-        rememberSelection();
-    }
+        m_undo.record({edit}, false, false);
+    m_unread = {};
 }
 
 // Typing over a selection starts a step of its own, which further typing extends.
-void TPlusMemo::recordChange(bool typed, bool mayExtend)
+void TPlusMemo::recordChange(bool typed)
 {
-    m_undo.record(m_pending, typed && mayExtend, typed);
+    const bool replacedSelection = m_startCaret != m_startAnchor;
+    m_undo.record(m_pending, typed && !replacedSelection, typed);
     m_pending.clear();
     emit OnChange();
 }
@@ -294,23 +336,27 @@ void TPlusMemo::applyStep(const UndoStore::Step &step, bool undo)
 
 void TPlusMemo::Undo()
 {
+    settle();
     if (const UndoStore::Step *step = m_undo.undo())
         applyStep(*step, true);
 }
 
 void TPlusMemo::Redo()
 {
+    settle();
     if (const UndoStore::Step *step = m_undo.redo())
         applyStep(*step, false);
 }
 
 bool TPlusMemo::CanUndo() const
 {
+    settle();
     return m_undo.canUndo();
 }
 
 bool TPlusMemo::CanRedo() const
 {
+    settle();
     return m_undo.canRedo();
 }
 
@@ -323,6 +369,7 @@ void TPlusMemo::replaceWhole(const QByteArray &text)
 {
     m_undo.clear();
     m_pending.clear();
+    m_unread = {};
     {
         QScopedValueRollback quiet(m_quiet, true);
         setBytes(text);

@@ -58,15 +58,25 @@ private:
     void updateCaret();
     void takeFollowingSeparators();
     void onModified(int position, int type, const char *text, int length);
-    void recordChange(bool typed, bool mayExtend);
+    void recordChange(bool typed);
     void applyStep(const UndoStore::Step &step, bool undo);
     void replaceWhole(const QByteArray &text);
     void rememberSelection();
 
-    UndoStore m_undo{UndoMaxSpace};
-    UndoStore::Step m_pending; // the edits of the user action under way
-    QByteArray m_removing;     // the text that the deletion under way takes out
-    bool m_quiet = false;      // the text is changed by the store or replaced whole
+    // An insertion that Scintilla announced before making it; its text is read afterwards.
+    struct Unread
+    {
+        qsizetype position = -1;
+        qsizetype length = 0;
+        bool inAction = false;
+    };
+    void settle() const;
+
+    // Asking the store first takes in the insertion just made, hence mutable.
+    mutable UndoStore m_undo{UndoMaxSpace};
+    mutable UndoStore::Step m_pending; // the edits of the user action under way
+    mutable Unread m_unread;
+    bool m_quiet = false; // the text is changed by the store or replaced whole
     bool m_charTyped = false;
     bool m_tabTyped = false;
     qsizetype m_startCaret = 0;

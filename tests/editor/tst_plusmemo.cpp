@@ -1,8 +1,11 @@
 #include "exception.h"
 #include "plusmemo.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QMouseEvent>
 #include <QFile>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -216,6 +219,74 @@ private slots:
         run({"<select-all>", "<del>"});
         QCOMPARE(editor().wholeText(), QByteArray());
         QVERIFY(!editor().CanUndo());
+    }
+
+    void doubleClickSelectsAWord_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("clickAt");
+        QTest::addColumn<QByteArray>("selected");
+        QTest::newRow("word and the separators after it") << QByteArray("select a.b, c") << 1
+                                                          << QByteArray("select ");
+        QTest::newRow("period bounds a word") << QByteArray("select a.b, c") << 7 << QByteArray("a.");
+        QTest::newRow("comma and space taken in") << QByteArray("select a.b, c") << 9
+                                                  << QByteArray("b, ");
+        QTest::newRow("parentheses belong to the word, colon bounds it")
+            << QByteArray("x(y):z") << 0 << QByteArray("x(y):");
+        QTest::newRow("tab and semicolon") << QByteArray("go;\tnext") << 0 << QByteArray("go;\t");
+        QTest::newRow("not over the line end") << QByteArray("last, \nnext") << 2
+                                               << QByteArray("last, ");
+    }
+    void doubleClickSelectsAWord()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, clickAt);
+        QFETCH(QByteArray, selected);
+        editor().setWholeText(text);
+        const auto at = [&](unsigned msg) {
+            return int(editor().SendScintilla(msg, 0UL, static_cast<long>(clickAt)));
+        };
+        const QPoint point(at(Base::SCI_POINTXFROMPOSITION) + 2, at(Base::SCI_POINTYFROMPOSITION) + 4);
+        // What a window system delivers for a double click: press, release, double click,
+        // release (QTest::mouseDClick sends a different sequence).
+        QWidget *viewport = editor().viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, point);
+        QMouseEvent twice(QEvent::MouseButtonDblClick, point, viewport->mapToGlobal(point),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &twice);
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, point);
+        const qsizetype start = qMin(editor().anchorPosition(), editor().caretPosition());
+        const qsizetype end = qMax(editor().anchorPosition(), editor().caretPosition());
+        QCOMPARE(editor().wholeText().mid(start, end - start), selected);
+    }
+
+    void insertKeySwitchesToOverwrite()
+    {
+        run({"abc", "<home>"});
+        const auto caretStyle = [&] { return editor().SendScintilla(Base::SCI_GETCARETSTYLE); };
+        QCOMPARE(editor().SendScintilla(Base::SCI_GETCARETWIDTH), 2L);
+        QCOMPARE(caretStyle(), long(Base::CARETSTYLE_LINE));
+        run({"<ins>"});
+        QCOMPARE(caretStyle(), long(Base::CARETSTYLE_BLOCK));
+        run({"x", "<right>", "<right>"}); // at the line end the caret stays thin
+        QCOMPARE(editor().wholeText(), QByteArray("xbc"));
+        QCOMPARE(caretStyle(), long(Base::CARETSTYLE_LINE));
+        run({"<ins>", "<home>", "y"});
+        QCOMPARE(editor().wholeText(), QByteArray("yxbc"));
+        QCOMPARE(caretStyle(), long(Base::CARETSTYLE_LINE));
+    }
+
+    // Word wrap: only the vertical scroll bar ever shows, and only while the text needs it.
+    void scrollBarsShowWhenNeeded()
+    {
+        editor().setWholeText(QByteArray(2000, 'w'));
+        QCoreApplication::processEvents();
+        QVERIFY(!editor().horizontalScrollBar()->isVisible());
+        QVERIFY(!editor().verticalScrollBar()->isVisible());
+        editor().setWholeText(QByteArray(200, '\n') + QByteArray(2000, 'w'));
+        QCoreApplication::processEvents();
+        QVERIFY(!editor().horizontalScrollBar()->isVisible());
+        QVERIFY(editor().verticalScrollBar()->isVisible());
     }
 
     void load_data()

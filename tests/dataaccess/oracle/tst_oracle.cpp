@@ -1,8 +1,14 @@
 #include "clientconnection.h"
+#include "dialogscript.h"
 #include "exception.h"
 #include "fakeoci.h"
+#include "logindialog.h"
 #include "module.h"
+#include "resultmodel.h"
+#include "sddatabase.h"
+#include "sdquery.h"
 
+#include <QLineEdit>
 #include <QTest>
 
 #include <vector>
@@ -364,7 +370,48 @@ private slots:
         cursor.reset();
         QVERIFY(callNames().contains("SessionEnd"));
     }
+
+    // The kind as the SQL window reaches it: login dialog, version data, grid, refusal.
+    void throughConnectionComponent()
+    {
+        scriptResult(300);
+        DialogScript dialogs;
+        dialogs.answer([](QDialog &d) {
+            auto &login = dynamic_cast<LoginDialog &>(d);
+            login.userNameEdit()->setText(QStringLiteral("scott"));
+            login.passwordEdit()->setText(QStringLiteral("tiger"));
+            return int(QDialog::Accepted);
+        });
+        TSDDatabase db;
+        db.setDatabaseName(QStringLiteral("4711"));
+        db.setServerType(stOracle);
+        db.setRemoteDatabase("ORCL");
+        db.Open();
+        QVERIFY(calls().contains("SessionBegin scott/tiger cred=1 mode=0"));
+        QCOMPARE(db.ServerVersion(),
+                 QStringLiteral("Oracle Database 19c Enterprise Edition "
+                                "Release 19.0.0.0.0 - Production"));
+        QCOMPARE(db.ServerVersionNumber(), 0x00130000u);
+        QCOMPARE(db.ClientVersionNumber(), 0x00130003u);
+
+        TSDQuery query;
+        query.setDatabaseName(db.DatabaseName());
+        query.setSQL("SELECT id, name, data FROM t");
+        query.Open();
+        ResultModel *model = query.model();
+        QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("NAME"));
+        while (model->canFetchMore())
+            model->fetchMore();
+        QCOMPARE(model->rowCount(), 300);
+        QCOMPARE(model->index(299, 1).data().toString(), QStringLiteral("name 299"));
+
+        query.setSQL("INSERT INTO t VALUES (1)");
+        QCOMPARE(thrown([&] { query.Open(); }), QStringLiteral("Error creating cursor handle"));
+        QVERIFY(!query.Active());
+        db.Close();
+        QVERIFY(callNames().contains("SessionEnd"));
+    }
 };
 
-QTEST_APPLESS_MAIN(TestOracle)
+QTEST_MAIN(TestOracle)
 #include "tst_oracle.moc"

@@ -2,37 +2,48 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
+#include <mutex>
 #include <thread>
 
-// A loopback port that answers the first connection like a server far enough to read the
-// client's login record (protocol 7), then hangs up. Shows what the driver sent as the login.
+// A loopback port that speaks enough of the server side of protocol 7 for the FreeTDS driver:
+// it reads the client's login record and, when asked to, accepts the login and answers
+// statement batches from a fixed script (see tdslistener.cpp). One connection only.
 class TdsListener
 {
 public:
+    enum Mode {
+        ListenOnly, // never accepts: a connection attempt stays pending for untouched()
+        ReadLogin,  // hangs up once the login record has arrived
+        Serve       // accepts the login and answers batches until the client leaves
+    };
     struct Login
     {
         QString user, password, server, database;
         bool received = false;
     };
 
-    // answer false: only listens, so that a connection attempt stays pending for untouched().
-    explicit TdsListener(bool answer = true);
+    explicit TdsListener(Mode mode = ReadLogin);
     ~TdsListener();
 
     quint16 port() const { return m_port; }
     // Waits for the connection to end; then holds what arrived.
     const Login &login();
-    // True when no client has tried to connect (does not wait); only without answering.
+    QStringList batches() const; // the statement texts received so far
+    // True when no client has tried to connect (does not wait); ListenOnly only.
     bool untouched() const;
 
 private:
-    void serve();
+    void serve(bool answer);
+    bool answerBatch(int client, const QByteArray &payload);
 
     int m_socket = -1;
     quint16 m_port = 0;
     std::thread m_thread;
     Login m_login;
+    mutable std::mutex m_mutex;
+    QStringList m_batches;
 };
 
 // A loopback port on which nothing listens (it was free a moment ago).

@@ -2,7 +2,9 @@
 #include "exception.h"
 #include "logindialog.h"
 #include "odbcfixture.h"
+#include "resultmodel.h"
 #include "sddatabase.h"
+#include "sdquery.h"
 #include "tdslistener.h"
 
 #include <QCoreApplication>
@@ -131,6 +133,56 @@ private slots:
         QCOMPARE(login.database, QString::fromUtf8(database));
     }
 
+    // A session with a server that accepts the login: version data, grid, refusal and errors.
+    void session()
+    {
+        OdbcFixture odbc;
+        TdsListener server(TdsListener::Serve);
+        DialogScript dialogs;
+        answerLogin(dialogs, QStringLiteral("sa"), QStringLiteral("secret"));
+        TSDDatabase db;
+        db.setDatabaseName(QStringLiteral("815"));
+        db.setServerType(stSQLServer);
+        db.setRemoteDatabase(loopback(server.port(), "Payroll"));
+        db.Open();
+        QCOMPARE(db.ServerVersion(),
+                 QStringLiteral("Microsoft SQL Server 2019 (RTM) - 15.0.2000.5 (X64)"));
+        QCOMPARE(db.ServerVersionNumber(), 15u << 16); // SQL_DBMS_VER "15.00.2000"
+        QVERIFY(db.ClientVersionNumber() != 0);        // the driver's own version
+
+        TSDQuery query;
+        query.setDatabaseName(db.DatabaseName());
+        query.setSQL("SELECT id, name FROM t");
+        query.Open();
+        const ResultModel *model = query.model();
+        QCOMPARE(model->columnCount(), 2);
+        QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("NAME"));
+        QCOMPARE(model->rowCount(), 2);
+        QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("one"));
+
+        auto failure = [&](const QByteArray &sql) {
+            query.setSQL(sql);
+            try {
+                query.Open();
+            } catch (const Exception &e) {
+                return e.message();
+            }
+            return QString();
+        };
+        // The driver tells a statement without a result set only once it has run.
+        QCOMPARE(failure("INSERT INTO t VALUES (3)"),
+                 QStringLiteral("Error creating cursor handle"));
+        QCOMPARE(failure("SELECT * FROM missing"),
+                 QStringLiteral("[FreeTDS][SQL Server]Invalid object name 'missing'."));
+        query.setSQL("UPDATE t SET name = 'x'");
+        query.ExecSQL();
+        QCOMPARE(server.batches().mid(1),
+                 (QStringList{"SELECT id, name FROM t", "INSERT INTO t VALUES (3)",
+                              "SELECT * FROM missing", "UPDATE t SET name = 'x'"}));
+        db.Close();
+        QCOMPARE(server.login().database, QStringLiteral("Payroll"));
+    }
+
     void driverNotInstalled_data()
     {
         QTest::addColumn<QByteArray>("drivers");
@@ -151,7 +203,7 @@ private slots:
         }
         OdbcFixture odbc;
         writeDrivers(odbc, drivers);
-        TdsListener server(false);
+        TdsListener server(TdsListener::ListenOnly);
         QCOMPARE(openError(loopback(server.port(), "Payroll")), message);
         QVERIFY(server.untouched()); // no logon was tried
     }
@@ -159,7 +211,7 @@ private slots:
     void unsafeValueRefusedBeforeLogon()
     {
         OdbcFixture odbc;
-        TdsListener server(false);
+        TdsListener server(TdsListener::ListenOnly);
         QCOMPARE(openError(loopback(server.port()), QStringLiteral("sa"),
                            QStringLiteral("x};UID={admin")),
                  QStringLiteral("The password holds \"};\", which the FreeTDS driver cannot take"));
