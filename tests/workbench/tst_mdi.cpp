@@ -133,9 +133,12 @@ private slots:
 
     void tileStacksWindowsFullWidth()
     {
-        m_frame->ClientArea()->cascadeSubWindows(); // nothing to arrange: no failure
+        // With no window to arrange, both do nothing.
         QAction *tile = m_frame->menuBar()->actions().at(1)->menu()->actions().at(0);
+        QAction *cascade = m_frame->menuBar()->actions().at(1)->menu()->actions().at(1);
+        QCOMPARE(cascade->text(), QStringLiteral("Cascade"));
         tile->trigger();
+        cascade->trigger();
         newWindow();
         newWindow();
         tile->trigger();
