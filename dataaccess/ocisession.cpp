@@ -134,8 +134,11 @@ ub2 Statement::type() const
 
 void Statement::execute(ub4 iterations, ub4 mode)
 {
-    m_session->check(m_session->api().StmtExecute(m_session->context(), m_stmt, m_session->error(),
-                                                  iterations, 0, nullptr, nullptr, mode));
+    const sword rc = m_session->api().StmtExecute(m_session->context(), m_stmt, m_session->error(),
+                                                  iterations, 0, nullptr, nullptr, mode);
+    // No rows to process is no failure of the statement.
+    if (rc != NO_DATA)
+        m_session->check(rc);
 }
 
 ub4 Statement::attribute(ub4 attribute) const

@@ -92,7 +92,8 @@ Described describe(const Statement &stmt, ub4 position)
     };
     get(&d.type, nullptr, ATTR_DATA_TYPE);
     get(&d.size, nullptr, ATTR_DATA_SIZE);
-    get(&d.charSize, nullptr, ATTR_CHAR_SIZE);
+    if (d.type == SQLT_CHR || d.type == SQLT_AFC) // a length in characters only for these
+        get(&d.charSize, nullptr, ATTR_CHAR_SIZE);
     get(&d.precision, nullptr, ATTR_PRECISION);
     get(&d.scale, nullptr, ATTR_SCALE);
     get(&name, &nameSize, ATTR_NAME);

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <dlfcn.h>
+
 namespace {
 
 void report(const QString &line)
@@ -88,6 +90,10 @@ bool reportFrame()
 
 void startProbe()
 {
+    // unixODBC's caches, still held when the program releases it, would read as leaks under
+    // LeakSanitizer: keep it mapped (the missing-library run simply fails this load).
+    for (const char *library : {"libodbcinst.so.2", "libodbc.so.2"})
+        dlopen(library, RTLD_NOW | RTLD_NODELETE);
     auto *timer = new QTimer(qApp);
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, qApp, [timer] {

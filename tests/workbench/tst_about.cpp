@@ -5,6 +5,7 @@
 #include "maker.h"
 #include "mdi.h"
 #include "odbcfixture.h"
+#include "odbcmapped.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -45,6 +46,7 @@ class TestAbout : public QObject
 private slots:
     void initTestCase()
     {
+        KeepOdbcMapped();
         QGuiApplication::setQuitOnLastWindowClosed(false);
         m_odbc = std::make_unique<OdbcFixture>();
         m_frame = std::make_unique<Tf_mdi>();

@@ -1,6 +1,7 @@
 #include "dialogscript.h"
 #include "mdi.h"
 #include "odbcfixture.h"
+#include "odbcmapped.h"
 #include "plusmemo.h"
 #include "sql.h"
 
@@ -54,7 +55,11 @@ class TestMdi : public QObject
     }
 
 private slots:
-    void initTestCase() { QGuiApplication::setQuitOnLastWindowClosed(false); }
+    void initTestCase()
+    {
+        KeepOdbcMapped();
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+    }
 
     void init()
     {
@@ -128,9 +133,12 @@ private slots:
 
     void tileStacksWindowsFullWidth()
     {
-        m_frame->ClientArea()->cascadeSubWindows(); // nothing to arrange: no failure
+        // With no window to arrange, both do nothing.
         QAction *tile = m_frame->menuBar()->actions().at(1)->menu()->actions().at(0);
+        QAction *cascade = m_frame->menuBar()->actions().at(1)->menu()->actions().at(1);
+        QCOMPARE(cascade->text(), QStringLiteral("Cascade"));
         tile->trigger();
+        cascade->trigger();
         newWindow();
         newWindow();
         tile->trigger();
@@ -196,6 +204,12 @@ private slots:
 
     void disconnectedWindowsCloseWithoutAQuestion()
     {
+        {
+            DialogScript none;
+            QVERIFY(m_frame->close()); // no window at all: at once
+            QCOMPARE(none.shown().size(), 0);
+            m_frame->show();
+        }
         newWindow();
         Tf_sql *b = newWindow();
         newWindow();

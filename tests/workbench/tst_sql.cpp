@@ -1,6 +1,7 @@
 #include "dialogscript.h"
 #include "mdi.h"
 #include "odbcfixture.h"
+#include "odbcmapped.h"
 #include "plusmemo.h"
 #include "sddatabase.h"
 #include "sdquery.h"
@@ -61,6 +62,7 @@ class TestSql : public QObject
 private slots:
     void initTestCase()
     {
+        KeepOdbcMapped();
         QGuiApplication::setQuitOnLastWindowClosed(false);
         m_odbc = std::make_unique<OdbcFixture>();
         for (const char *name : {"Payroll", "zeta", "Alpha"})

@@ -1,5 +1,6 @@
 #include "application.h"
 #include "odbcfixture.h"
+#include "odbcmapped.h"
 #include "sddatabase.h"
 #include "sqlwindowtest.h"
 
@@ -46,6 +47,7 @@ class TestSqlConnect : public QObject
 private slots:
     void initTestCase()
     {
+        KeepOdbcMapped();
         QGuiApplication::setQuitOnLastWindowClosed(false);
         m_odbc = std::make_unique<OdbcFixture>();
     }

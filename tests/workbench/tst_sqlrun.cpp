@@ -1,4 +1,5 @@
 #include "odbcfixture.h"
+#include "odbcmapped.h"
 #include "plusmemo.h"
 #include "sqlwindowtest.h"
 
@@ -36,7 +37,11 @@ class TestSqlRun : public QObject
     }
 
 private slots:
-    void initTestCase() { QGuiApplication::setQuitOnLastWindowClosed(false); }
+    void initTestCase()
+    {
+        KeepOdbcMapped();
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+    }
     void init()
     {
         m_odbc = std::make_unique<OdbcFixture>();
