@@ -9,6 +9,7 @@
 
 #include <QAccessibleWidget>
 #include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -168,6 +169,18 @@ void TPlusMemo::keyPressEvent(QKeyEvent *e)
     m_tabTyped = e->key() == Qt::Key_Tab && (e->modifiers() & ~Qt::KeypadModifier) == 0;
     ScintillaEdit::keyPressEvent(e);
     app::guarded([this] { updateCaret(); });
+}
+
+// While a character is being composed, QScintilla takes the preview text back out through
+// Scintilla's own undo; that store serves only for it and is emptied once nothing is composed.
+void TPlusMemo::inputMethodEvent(QInputMethodEvent *e)
+{
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1);
+    ScintillaEdit::inputMethodEvent(e);
+    if (e->preeditString().isEmpty()) {
+        SendScintilla(SCI_SETUNDOCOLLECTION, 0);
+        SendScintilla(SCI_EMPTYUNDOBUFFER);
+    }
 }
 
 // While overwriting, the caret covers the character under it, but not at a line end.

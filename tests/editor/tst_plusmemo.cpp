@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -124,6 +125,24 @@ private slots:
         while (editor().CanRedo())
             editor().Redo();
         QCOMPARE(editor().wholeText(), text);
+    }
+
+    // A composed character (a dead key, an input method) joins the typing run like any other.
+    void composedCharacterIsTyped()
+    {
+        run({"ab"});
+        QInputMethodEvent compose(QString::fromUtf8("\u00b4"), {});
+        QApplication::sendEvent(m_editor.get(), &compose);
+        QInputMethodEvent commit;
+        commit.setCommitString(QString::fromUtf8("\u00e9"));
+        QApplication::sendEvent(m_editor.get(), &commit);
+        run({"c"});
+        QCOMPARE(editor().wholeText(),
+                 QByteArray("ab\xc3\xa9"
+                            "c"));
+        QCOMPARE(editor().SendScintilla(Base::SCI_GETUNDOCOLLECTION), 0L);
+        QCOMPARE(undoAll(), 1);
+        QCOMPARE(editor().wholeText(), QByteArray());
     }
 
     // What the buttons show after each change event, and how many events came.
