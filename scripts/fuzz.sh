@@ -17,10 +17,12 @@ if [ ${#targets[@]} -eq 0 ]; then
     mapfile -t targets < <(ls fuzz/corpus)
 fi
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/fuzz/lsan.supp}
 for t in "${targets[@]}"; do
-    mkdir -p "build-fuzz/corpus/$t"
+    mkdir -p "build-fuzz/corpus/$t" build-fuzz/artifacts
     echo "== $t ($seconds s)"
     QT_QPA_PLATFORM=offscreen "build-fuzz/fuzz/$t" -max_total_time="$seconds" -print_final_stats=1 \
+        -artifact_prefix="build-fuzz/artifacts/$t-" \
         "build-fuzz/corpus/$t" "fuzz/corpus/$t"
 done
 echo "fuzzing: ${#targets[@]} targets ran without a failure"

@@ -11,9 +11,13 @@ namespace {
 
 bool emptyOrEndsWithLineBreak(const QTextDocument &document)
 {
-    // The document always holds one closing paragraph separator of its own.
+    // The document always holds one closing paragraph separator of its own. A line separator
+    // in the text breaks the line just as well.
     const int count = document.characterCount();
-    return count <= 1 || document.characterAt(count - 2) == QChar::ParagraphSeparator;
+    if (count <= 1)
+        return true;
+    const QChar last = document.characterAt(count - 2);
+    return last == QChar::ParagraphSeparator || last == QChar::LineSeparator;
 }
 
 } // namespace
