@@ -81,7 +81,7 @@ TPlusMemo::TPlusMemo(QWidget *parent) : ScintillaEdit(parent), m_font(font())
     connect(this, &Base::SCN_MODIFIED, this,
             [this](int position, int type, const char *text, int length, int, int, int, int, int,
                    int) { app::guarded([&] { onModified(position, type, text, length); }); });
-    connect(this, &Base::SCN_CHARADDED, this, [this](int) { m_charTyped = true; });
+    connect(this, &Base::SCN_CHARADDED, this, app::guard([this](int) { m_charTyped = true; }));
     connect(this, &QsciScintilla::cursorPositionChanged, this,
             app::guard([this](int, int) { updateCaret(); }));
 }
@@ -110,7 +110,7 @@ void TPlusMemo::applySettings()
     SendScintilla(SCI_SETCARETWIDTH, 2);
     SendScintilla(SCI_SETWORDCHARS, 0UL, editorWordChars().constData());
     setOverwriteMode(false);
-    setFont(m_font);
+    QsciScintilla::setFont(m_font);
     setColor(palette().color(QPalette::Text));
     setPaper(palette().color(QPalette::Base));
     viewport()->setCursor(Qt::IBeamCursor);
@@ -409,15 +409,16 @@ void TPlusMemo::setHighlighter(TExtHighlighter *highlighter)
     }
     setLexer(highlighter);
     if (!highlighter)
-        setFont(m_font);
+        QsciScintilla::setFont(m_font);
     SendScintilla(SCI_SETWORDCHARS, 0UL, editorWordChars().constData());
 }
 
 void TPlusMemo::setEditorFont(const QFont &font)
 {
     m_font = font;
+    QWidget::setFont(font);
     if (m_highlighter)
         m_highlighter->setBaseFont(font);
     else
-        setFont(font);
+        QsciScintilla::setFont(font);
 }
