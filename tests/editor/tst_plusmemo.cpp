@@ -3,8 +3,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QInputMethodEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -143,6 +145,26 @@ private slots:
         QCOMPARE(editor().SendScintilla(Base::SCI_GETUNDOCOLLECTION), 0L);
         QCOMPARE(undoAll(), 1);
         QCOMPARE(editor().wholeText(), QByteArray());
+    }
+
+    // Text dropped from another program replaces nothing and is one step.
+    void droppedTextIsOneStep()
+    {
+        run({"ab"});
+        QSignalSpy changes(m_editor.get(), &TPlusMemo::OnChange);
+        QMimeData data;
+        data.setText(QStringLiteral("x\r\ny"));
+        QWidget *viewport = editor().viewport();
+        const QPoint at(2, 4);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drop);
+        QCOMPARE(editor().wholeText(), QByteArray("x\nyab"));
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(undoAll(), 2);
     }
 
     // What the buttons show after each change event, and how many events came.
