@@ -84,6 +84,9 @@ QString diagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
         if (!succeeded(rc))
             break;
         text.truncate(qMin<qsizetype>(length, qstrnlen(text.constData(), text.size())));
+        // Some drivers end a message with a line break of their own; the lines are ours to join.
+        while (text.endsWith('\n') || text.endsWith('\r'))
+            text.chop(1);
         lines << QString::fromLocal8Bit(text);
     }
     return lines.join(QLatin1Char('\n'));

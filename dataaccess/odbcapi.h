@@ -55,7 +55,8 @@ inline bool succeeded(SQLRETURN rc)
     return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
 }
 
-// The message of every diagnostic record of the handle, one per line, as the driver returns them.
+// The message of every diagnostic record of the handle, one per line, as the driver returns them
+// (less a line break that ends one).
 QString diagnostics(SQLSMALLINT handleType, SQLHANDLE handle);
 
 // Throws the handle's diagnostics unless rc counts as success. `function` names the call in the

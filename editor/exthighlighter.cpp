@@ -191,6 +191,11 @@ QFont TExtHighlighter::defaultFont(int) const
     return m_font;
 }
 
+void TExtHighlighter::setFont(const QFont &font, int)
+{
+    setBaseFont(font);
+}
+
 void TExtHighlighter::styleText(int start, int end)
 {
     app::guarded([&] { styleLines(start, end); });

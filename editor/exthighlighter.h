@@ -67,6 +67,8 @@ public:
     QColor defaultColor(int style) const override;
     QColor defaultPaper(int style) const override;
     QFont defaultFont(int style) const override;
+    // Any font given is the base font: the styles keep their bold, italic and the rest.
+    void setFont(const QFont &font, int style = -1) override;
     void styleText(int start, int end) override;
 
 private:

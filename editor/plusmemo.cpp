@@ -9,6 +9,7 @@
 
 #include <QAccessibleWidget>
 #include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -81,7 +82,7 @@ TPlusMemo::TPlusMemo(QWidget *parent) : ScintillaEdit(parent), m_font(font())
     connect(this, &Base::SCN_MODIFIED, this,
             [this](int position, int type, const char *text, int length, int, int, int, int, int,
                    int) { app::guarded([&] { onModified(position, type, text, length); }); });
-    connect(this, &Base::SCN_CHARADDED, this, [this](int) { m_charTyped = true; });
+    connect(this, &Base::SCN_CHARADDED, this, app::guard([this](int) { m_charTyped = true; }));
     connect(this, &QsciScintilla::cursorPositionChanged, this,
             app::guard([this](int, int) { updateCaret(); }));
 }
@@ -110,7 +111,7 @@ void TPlusMemo::applySettings()
     SendScintilla(SCI_SETCARETWIDTH, 2);
     SendScintilla(SCI_SETWORDCHARS, 0UL, editorWordChars().constData());
     setOverwriteMode(false);
-    setFont(m_font);
+    QsciScintilla::setFont(m_font);
     setColor(palette().color(QPalette::Text));
     setPaper(palette().color(QPalette::Base));
     viewport()->setCursor(Qt::IBeamCursor);
@@ -168,6 +169,18 @@ void TPlusMemo::keyPressEvent(QKeyEvent *e)
     m_tabTyped = e->key() == Qt::Key_Tab && (e->modifiers() & ~Qt::KeypadModifier) == 0;
     ScintillaEdit::keyPressEvent(e);
     app::guarded([this] { updateCaret(); });
+}
+
+// While a character is being composed, QScintilla takes the preview text back out through
+// Scintilla's own undo; that store serves only for it and is emptied once nothing is composed.
+void TPlusMemo::inputMethodEvent(QInputMethodEvent *e)
+{
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1);
+    ScintillaEdit::inputMethodEvent(e);
+    if (e->preeditString().isEmpty()) {
+        SendScintilla(SCI_SETUNDOCOLLECTION, 0);
+        SendScintilla(SCI_EMPTYUNDOBUFFER);
+    }
 }
 
 // While overwriting, the caret covers the character under it, but not at a line end.
@@ -409,15 +422,16 @@ void TPlusMemo::setHighlighter(TExtHighlighter *highlighter)
     }
     setLexer(highlighter);
     if (!highlighter)
-        setFont(m_font);
+        QsciScintilla::setFont(m_font);
     SendScintilla(SCI_SETWORDCHARS, 0UL, editorWordChars().constData());
 }
 
 void TPlusMemo::setEditorFont(const QFont &font)
 {
     m_font = font;
+    QWidget::setFont(font);
     if (m_highlighter)
         m_highlighter->setBaseFont(font);
     else
-        setFont(font);
+        QsciScintilla::setFont(font);
 }

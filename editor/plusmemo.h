@@ -33,9 +33,11 @@ public:
 
     void setHighlighter(TExtHighlighter *highlighter);
 
-    // The font of plain text, highlighted text included (the font button's choice).
+    // The font of plain text; highlighted text takes its style on top of it. setFont is the
+    // same: QsciScintilla's own would give every style the plain font.
     QFont editorFont() const { return m_font; }
     void setEditorFont(const QFont &font);
+    void setFont(const QFont &font) { setEditorFont(font); }
 
     // The size limit of the undo store in bytes.
     static constexpr qsizetype UndoMaxSpace = 65536;
@@ -46,6 +48,7 @@ signals:
 protected:
     bool event(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void inputMethodEvent(QInputMethodEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
     void actionStarted() override;

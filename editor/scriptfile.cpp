@@ -16,6 +16,8 @@ namespace scriptfile {
 
 QByteArray editorText(QByteArrayView bytes)
 {
+    if (bytes.isEmpty())
+        return {};
     const void *nul = std::memchr(bytes.data(), 0, size_t(bytes.size()));
     if (nul)
         bytes = bytes.first(static_cast<const char *>(nul) - bytes.data());

@@ -31,7 +31,9 @@ class TestResultModel : public QObject
 
     TSDDatabase &database(const QString &driver)
     {
-        TSDDatabase *db = driver == QLatin1String("SQLite") ? m_lite.get() : m_pg.get();
+        TSDDatabase *db = driver == QLatin1String("SQLite")    ? m_lite.get()
+            : driver == QLatin1String("PostgreSQL, streaming") ? m_pgStream.get()
+                                                               : m_pg.get();
         if (!db)
             QTest::qSkip("no PostgreSQL server (run through ctest)", __FILE__, __LINE__);
         return *db;
@@ -94,6 +96,24 @@ private slots:
         QVERIFY(!q.model()->setData(m->index(0, 0), 7));
         QCOMPARE(m->index(0, 0).data().toString(), QStringLiteral("42"));
         QVERIFY(!m->index(1, 0).data().isValid()); // past the rows read
+    }
+
+    void nonAsciiText_data() { drivers(); }
+    void nonAsciiText()
+    {
+        QFETCH(QString, driver);
+        TSDDatabase &db = database(driver);
+        const QString text = QString::fromUtf8(
+            "P\u0159\u00edli\u0161 \u017elu\u0165ou\u010dk\u00fd k\u016f\u0148");
+        exec(db, "create table u (s varchar(20))");
+        exec(db, "insert into u values ('" + text.toUtf8() + "')");
+        TSDQuery q;
+        q.setDatabaseName(db.DatabaseName());
+        q.setSQL("select s from u");
+        q.Open();
+        QCOMPARE(q.model()->index(0, 0).data().toString(), text);
+        q.Close();
+        exec(db, "drop table u");
     }
 
     void oneModelResetPerRun_data() { drivers(); }
@@ -160,6 +180,10 @@ private slots:
                                     << QByteArray("create table l (id integer, s varchar(3), "
                                                   "t text, n numeric, b bytea)")
                                     << QByteArray("decode(repeat('ab', 3000), 'hex')");
+        QTest::newRow("PostgreSQL, streaming")
+            << "PostgreSQL, streaming"
+            << QByteArray("create table l (id integer, s varchar(3), t text, n numeric, b bytea)")
+            << QByteArray("decode(repeat('ab', 3000), 'hex')");
     }
     void valuesLongerThanTheirBuffer()
     {

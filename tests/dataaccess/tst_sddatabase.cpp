@@ -291,6 +291,7 @@ private slots:
         };
         QVERIFY(refused([&] { db->setRemoteDatabase("Lite2"); }));
         QVERIFY(refused([&] { db->setServerType(stOracle); }));
+        QVERIFY(refused([&] { db->setDatabaseName(QStringLiteral("renamed")); }));
         QCOMPARE(db->RemoteDatabase(), QByteArray("Lite"));
         QCOMPARE(db->ServerType(), stODBC);
         db->Close();

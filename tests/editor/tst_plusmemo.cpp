@@ -3,14 +3,19 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QMouseEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+
+#include <sys/file.h>
 
 using Base = QsciScintillaBase;
 
@@ -124,6 +129,44 @@ private slots:
         QCOMPARE(editor().wholeText(), text);
     }
 
+    // A composed character (a dead key, an input method) joins the typing run like any other.
+    void composedCharacterIsTyped()
+    {
+        run({"ab"});
+        QInputMethodEvent compose(QString::fromUtf8("\u00b4"), {});
+        QApplication::sendEvent(m_editor.get(), &compose);
+        QInputMethodEvent commit;
+        commit.setCommitString(QString::fromUtf8("\u00e9"));
+        QApplication::sendEvent(m_editor.get(), &commit);
+        run({"c"});
+        QCOMPARE(editor().wholeText(),
+                 QByteArray("ab\xc3\xa9"
+                            "c"));
+        QCOMPARE(editor().SendScintilla(Base::SCI_GETUNDOCOLLECTION), 0L);
+        QCOMPARE(undoAll(), 1);
+        QCOMPARE(editor().wholeText(), QByteArray());
+    }
+
+    // Text dropped from another program replaces nothing and is one step.
+    void droppedTextIsOneStep()
+    {
+        run({"ab"});
+        QSignalSpy changes(m_editor.get(), &TPlusMemo::OnChange);
+        QMimeData data;
+        data.setText(QStringLiteral("x\r\ny"));
+        QWidget *viewport = editor().viewport();
+        const QPoint at(2, 4);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drop);
+        QCOMPARE(editor().wholeText(), QByteArray("x\nyab"));
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(undoAll(), 2);
+    }
+
     // What the buttons show after each change event, and how many events came.
     void buttonsFollowEachChange_data()
     {
@@ -226,16 +269,17 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<int>("clickAt");
         QTest::addColumn<QByteArray>("selected");
-        QTest::newRow("word and the separators after it") << QByteArray("select a.b, c") << 1
-                                                          << QByteArray("select ");
-        QTest::newRow("period bounds a word") << QByteArray("select a.b, c") << 7 << QByteArray("a.");
-        QTest::newRow("comma and space taken in") << QByteArray("select a.b, c") << 9
-                                                  << QByteArray("b, ");
+        QTest::newRow("word and the separators after it")
+            << QByteArray("select a.b, c") << 1 << QByteArray("select ");
+        QTest::newRow("period bounds a word")
+            << QByteArray("select a.b, c") << 7 << QByteArray("a.");
+        QTest::newRow("comma and space taken in")
+            << QByteArray("select a.b, c") << 9 << QByteArray("b, ");
         QTest::newRow("parentheses belong to the word, colon bounds it")
             << QByteArray("x(y):z") << 0 << QByteArray("x(y):");
         QTest::newRow("tab and semicolon") << QByteArray("go;\tnext") << 0 << QByteArray("go;\t");
-        QTest::newRow("not over the line end") << QByteArray("last, \nnext") << 2
-                                               << QByteArray("last, ");
+        QTest::newRow("not over the line end")
+            << QByteArray("last, \nnext") << 2 << QByteArray("last, ");
     }
     void doubleClickSelectsAWord()
     {
@@ -246,7 +290,8 @@ private slots:
         const auto at = [&](unsigned msg) {
             return int(editor().SendScintilla(msg, 0UL, static_cast<long>(clickAt)));
         };
-        const QPoint point(at(Base::SCI_POINTXFROMPOSITION) + 2, at(Base::SCI_POINTYFROMPOSITION) + 4);
+        const QPoint point(at(Base::SCI_POINTXFROMPOSITION) + 2,
+                           at(Base::SCI_POINTYFROMPOSITION) + 4);
         // What a window system delivers for a double click: press, release, double click,
         // release (QTest::mouseDClick sends a different sequence).
         QWidget *viewport = editor().viewport();
@@ -317,6 +362,28 @@ private slots:
         QCOMPARE(changes.count(), 1);
         QVERIFY(!editor().CanUndo());
         QVERIFY(!editor().CanRedo());
+    }
+
+    // Another program that holds the file locked for writing keeps us out; nothing changes.
+    void fileLockedForWriting()
+    {
+        const QString name = writeFile("select 1");
+        QFile writer(name);
+        QVERIFY(writer.open(QIODevice::ReadWrite));
+        QCOMPARE(::flock(writer.handle(), LOCK_EX | LOCK_NB), 0);
+        run({"abc"});
+        QString message;
+        try {
+            editor().loadFromFile(name);
+        } catch (const Exception &e) {
+            message = e.message();
+        }
+        QCOMPARE(message, QStringLiteral("Cannot open file %1").arg(name));
+        QCOMPARE(editor().wholeText(), QByteArray("abc"));
+        QVERIFY(editor().CanUndo());
+        ::flock(writer.handle(), LOCK_UN);
+        editor().loadFromFile(name);
+        QCOMPARE(editor().wholeText(), QByteArray("select 1"));
     }
 
     void loadingAnEmptyFileIntoAnEmptyEditorStillRaisesTheChange()

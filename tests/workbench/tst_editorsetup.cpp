@@ -94,6 +94,23 @@ private slots:
         QCOMPARE(this->marks(), marks);
     }
 
+    // The font button's choice becomes the base: keywords stay bold, comments italic.
+    void aNewFontKeepsTheStyles()
+    {
+        m_editor->setWholeText("drop 'x' -- c");
+        QFont chosen = m_editor->font();
+        chosen.setPointSize(chosen.pointSize() + 5);
+        m_editor->setFont(chosen);
+        QCOMPARE(marks(), QByteArray("BBBB.SSS.CCCC"));
+        QCOMPARE(m_editor->font(), chosen);
+        for (qsizetype at : {0, 5, 9}) {
+            const auto style = static_cast<unsigned long>(
+                m_editor->SendScintilla(Base::SCI_GETSTYLEAT, static_cast<unsigned long>(at)));
+            QCOMPARE(m_editor->SendScintilla(Base::SCI_STYLEGETSIZE, style),
+                     long(chosen.pointSize()));
+        }
+    }
+
     // An edit above restyles what follows it, however far down.
     void editsRestyleTheTextBelow_data()
     {

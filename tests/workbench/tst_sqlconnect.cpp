@@ -54,7 +54,8 @@ private slots:
     void cleanupTestCase() { m_odbc.reset(); }
     void init()
     {
-        writeSources({QStringLiteral("Payroll"), QStringLiteral("Stock")});
+        writeSources(
+            {QStringLiteral("Payroll"), QStringLiteral("Stock"), QStringLiteral("Archive")});
         m_frame = std::make_unique<Tf_mdi>();
         m_frame->show();
     }
@@ -189,6 +190,27 @@ private slots:
         });
         w->findChild<QToolButton *>(QStringLiteral("sb_connect"))->click();
         QCOMPARE(offered, user);
+    }
+
+    void secondWindowIsOfferedTheFirstLoginsUser()
+    {
+        // A target that no other test logs in to: the session remembers logins for the run.
+        DialogScript dialogs;
+        QVERIFY(connectedWindow(dialogs, QStringLiteral("Archive"))->connected());
+        Tf_sql *second = newWindow(*m_frame);
+        QString offered;
+        QString alias;
+        dialogs.answer([&](QDialog &d) {
+            if (auto *login = qobject_cast<LoginDialog *>(&d)) {
+                offered = login->userNameEdit()->text();
+                alias = login->databaseName();
+            }
+            return int(QDialog::Rejected);
+        });
+        selectSource(second, QStringLiteral("Archive"));
+        second->findChild<QToolButton *>(QStringLiteral("sb_connect"))->click();
+        QCOMPARE(offered, QStringLiteral("clerk"));
+        QCOMPARE(alias, part<TSDDatabase>(second, "SDDatabase1")->DatabaseName());
     }
 
     void disconnectAndConnectElsewhere()
