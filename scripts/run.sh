@@ -18,7 +18,7 @@ if [ ! -f "$demo/demo.db" ]; then
 fi
 {
     [ -f /etc/odbc.ini ] && cat /etc/odbc.ini && echo
-    printf '[Tarnix Demo]\nDescription = Tarnix demo database (SQLite)\nDriver = SQLite3\nDatabase = %s\n' "$demo/demo.db"
+    printf '[Tarnix Demo]\nDescription = Tarnix demo database (SQLite)\nDriver = SQLite3\nDatabase = %s\nStepAPI = 1\n' "$demo/demo.db"
 } > "$demo/odbc.ini"
 
 export ODBCSYSINI=$demo
