@@ -1,5 +1,7 @@
 #include "highlightrules.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -61,17 +63,21 @@ Rules::Rules(QList<KeywordRule> keywords, QList<RegionRule> regions, QByteArrayV
 {
     for (char c : separators)
         m_separator[uchar(c)] = true;
-    for (const RegionRule &rule : std::as_const(m_regions)) {
-        if (rule.startKey.isEmpty())
-            continue;
-        const uchar first = uchar(rule.startKey[0]);
-        m_startByte[first] = true;
-        if (!rule.matchCase) {
-            m_startByte[fold(first)] = true;
+    const auto noteFirst = [](std::array<bool, 256> &table, const QByteArray &key, bool matchCase) {
+        if (key.isEmpty())
+            return;
+        const uchar first = uchar(key[0]);
+        table[first] = true;
+        if (!matchCase) {
+            table[fold(first)] = true;
             if (first >= 'A' && first <= 'Z')
-                m_startByte[first + ('a' - 'A')] = true;
+                table[first + ('a' - 'A')] = true;
         }
-    }
+    };
+    for (const RegionRule &rule : std::as_const(m_regions))
+        noteFirst(m_startByte, rule.startKey, rule.matchCase);
+    for (const KeywordRule &rule : std::as_const(m_keywords))
+        noteFirst(m_keywordByte, rule.key, rule.matchCase);
 }
 
 bool Rules::isWord(QByteArrayView line, qsizetype pos, qsizetype length) const
@@ -123,14 +129,21 @@ int Rules::markRegions(QByteArrayView line, int state, Class *classes) const
     }
 }
 
+// One pass for all keywords; each keyword's search goes on after the end of its occurrence,
+// whether that occurrence counts or not.
 void Rules::markKeywords(QByteArrayView line, Class *classes) const
 {
     const Class firstRegion = Class(1 + keywordCount());
-    for (int i = 0; i < keywordCount(); ++i) {
-        const KeywordRule &rule = m_keywords[i];
-        const qsizetype k = rule.key.size();
-        for (qsizetype p = find(line, rule.key, 0, rule.matchCase); p >= 0;
-             p = find(line, rule.key, p + k, rule.matchCase)) {
+    QVarLengthArray<qsizetype, 16> next(keywordCount(), 0);
+    for (qsizetype p = 0; p < line.size(); ++p) {
+        if (!m_keywordByte[byteAt(line, p)])
+            continue;
+        for (int i = 0; i < keywordCount(); ++i) {
+            const KeywordRule &rule = m_keywords[i];
+            if (p < next[i] || !matchesAt(line, p, rule.key, rule.matchCase))
+                continue;
+            const qsizetype k = rule.key.size();
+            next[i] = p + k;
             if (rule.wholeWord && !isWord(line, p, k))
                 continue;
             if (std::any_of(classes + p, classes + p + k,

@@ -68,7 +68,8 @@ private:
     QList<KeywordRule> m_keywords;
     QList<RegionRule> m_regions;
     std::array<bool, 256> m_separator{};
-    std::array<bool, 256> m_startByte{};
+    std::array<bool, 256> m_startByte{};   // may begin a region's start key
+    std::array<bool, 256> m_keywordByte{}; // may begin a keyword
 };
 
 } // namespace highlight

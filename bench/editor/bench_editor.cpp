@@ -100,6 +100,8 @@ int main(int argc, char **argv)
         QTest::keyClick(&editor, Qt::Key_Backspace);
     });
 
+    const double toEnd = timed(editor, [&] { moveTo(editor, lines - 1); });
+
     std::printf("script: %.1f MB, %ld lines\n", double(text.size()) / 1048576.0, lines);
     std::printf("load and first paint:          %8.1f ms (target 1000)\n", load);
     std::printf("jump to the middle and paint:  %8.1f ms\n", jump);
@@ -107,5 +109,6 @@ int main(int argc, char **argv)
                 keyAgain);
     std::printf("typing /* at the top:          %8.1f ms\n", open);
     std::printf("removing it again:             %8.1f ms\n", close);
+    std::printf("then a jump to the end:        %8.1f ms\n", toEnd);
     return 0;
 }
