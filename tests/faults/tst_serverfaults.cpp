@@ -1,66 +1,30 @@
 #include "faultwindow.h"
 #include "odbcfixture.h"
 #include "odbcmapped.h"
+#include "privateserver.h"
 #include "resultmodel.h"
 
-#include <QProcess>
-#include <QTemporaryDir>
-
 #include <memory>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace FaultWindow;
 
 namespace {
-
-// A port that nothing listens on just now, for a server of this test's own.
-int freePort()
-{
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    int port = 0;
-    if (bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0
-        && getsockname(s, reinterpret_cast<sockaddr *>(&a), &length) == 0)
-        port = ntohs(a.sin_port);
-    close(s);
-    return port;
-}
 
 const QString password = QStringLiteral("fault-test-pw");
 
 } // namespace
 
 // A PostgreSQL server that goes away under a connected window: stopped and started again,
-// or the window's own backend ended by another session. The server is this test's own, so
-// that stopping it disturbs no other test.
+// or the window's own backend ended by another session.
 class TestServerFaults : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_files;
-    QString m_state;
+    std::unique_ptr<PrivateServer> m_server;
     std::unique_ptr<OdbcFixture> m_odbc;
     std::unique_ptr<Tf_mdi> m_frame;
     DialogScript *m_dialogs = nullptr;
 
-    static bool server(const QStringList &args)
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TARNIX_PG_USER"), QStringLiteral("tarnix"));
-        env.insert(QStringLiteral("TARNIX_PG_PASSWORD"), password);
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedChannels);
-        p.start(QStringLiteral(TARNIX_PGSERVER), args);
-        return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit
-            && p.exitCode() == 0;
-    }
     Tf_sql *connected(const QString &source)
     {
         Tf_sql *w
@@ -112,13 +76,10 @@ private slots:
     {
         KeepOdbcMapped();
         QGuiApplication::setQuitOnLastWindowClosed(false);
-        const int port = freePort();
-        QVERIFY(port > 0);
-        m_state = m_files.filePath(QStringLiteral("pg.state"));
-        QVERIFY(server({QStringLiteral("start"), m_state, QString::number(port)}));
+        m_server = std::make_unique<PrivateServer>(password);
+        QVERIFY(m_server->start());
         m_odbc = std::make_unique<OdbcFixture>();
-        const QByteArray keys = "Driver = PostgreSQL ANSI\nServername = 127.0.0.1\nPort = "
-            + QByteArray::number(port) + "\nDatabase = tarnix\n";
+        const QByteArray keys = m_server->dataSource();
         m_odbc->addRaw(QStringLiteral("Ledger"), keys);
         // A cursor that streams its rows a hundred at a time.
         m_odbc->addRaw(QStringLiteral("Stream"), keys + "UseDeclareFetch = 1\nFetch = 100\n");
@@ -126,7 +87,7 @@ private slots:
     void cleanupTestCase()
     {
         m_odbc.reset();
-        server({QStringLiteral("stop"), m_state});
+        m_server.reset();
     }
     void init()
     {
@@ -146,7 +107,7 @@ private slots:
         QVERIFY(w->connected());
         run(w, "select 1");
         m_dialogs->clear();
-        QVERIFY(server({QStringLiteral("halt"), m_state}));
+        QVERIFY(m_server->halt());
         run(w, "select 2");
         checkOneFailure(w);
         QVERIFY(!QTest::currentTestFailed());
@@ -162,7 +123,7 @@ private slots:
         click(w, "sb_connect");
         QVERIFY(!w->connected());
         checkOneFailure(w);
-        QVERIFY(server({QStringLiteral("resume"), m_state}));
+        QVERIFY(m_server->resume());
         QVERIFY(!QTest::currentTestFailed());
         checkRecovers(w);
     }

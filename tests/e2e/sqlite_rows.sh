@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# The real program under Xvfb, driven from outside with keys and clicks as a user drives it:
+# picks a SQLite data source, connects, answers the login dialog, types a query, runs it with
+# F9, and the rows show in the grid; then it disconnects and closes the frame. A screenshot of
+# the rows stays in ARTIFACTS. Afterwards nothing the run wrote holds the password typed.
+#   sqlite_rows.sh TARNIX WINDOWCLOSE ARTIFACTS      (run inside xvfb-run)
+set -euo pipefail
+
+tarnix=${1:?tarnix binary}
+windowclose=${2:?windowclose helper}
+artifacts=${3:?artifacts folder}
+password='e2e-Pw-7f3c91'
+
+rm -rf "$artifacts"
+mkdir -p "$artifacts"
+work=$(mktemp -d /tmp/tarnix-e2e.XXXXXX)
+pid=
+cleanup() {
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "e2e: $*" >&2
+    import -window root "$artifacts/failure.png" 2>/dev/null || true
+    exit 1
+}
+
+# Polls for a window by its exact name, up to about ten seconds.
+window() {
+    local id
+    for _ in $(seq 100); do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+        if [ -n "$id" ]; then echo "$id"; return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+
+gone() {
+    for _ in $(seq 100); do
+        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# A private ODBC configuration with one SQLite data source.
+cp /etc/odbcinst.ini "$work/odbcinst.ini"
+sqlite3 "$work/staff.db" "create table staff (id integer, name text);
+    insert into staff values (1, 'Ann'), (2, 'Bob'), (3, 'Cyd');"
+printf '[E2E Staff]\nDriver = SQLite3\nDatabase = %s\n' "$work/staff.db" > "$work/odbc.ini"
+: > "$work/user-odbc.ini"
+export ODBCSYSINI=$work ODBCINI=$work/user-odbc.ini
+
+# unixODBC and the driver stay loaded to the end: their caches, still held when the program
+# releases them, would read as leaks under LeakSanitizer.
+driver=$(odbcinst -q -d -n SQLite3 | sed -n 's/^Driver *= *//p')
+case $driver in
+/*) ;;
+*) driver=$(ls /usr/lib/*/odbc/"$driver" /usr/lib/odbc/"$driver" 2>/dev/null | head -n 1 || true) ;;
+esac
+LD_PRELOAD="libodbcinst.so.2 libodbc.so.2 $driver" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" \
+    "$tarnix" > "$artifacts/stdout.txt" 2> "$artifacts/stderr.txt" &
+pid=$!
+frame=$(window Tarnix) || fail "no frame"
+xdotool windowfocus --sync "$frame" 2>/dev/null || true
+
+# Positions in the frame: without a window manager it stands at the screen's top left, and
+# the first SQL window fills the top of its client area.
+click() { xdotool mousemove --window "$frame" "$1" "$2" click 1; sleep 0.3; }
+grid_colours() {
+    import -window root -crop 660x150+20+290 +repage "$artifacts/$1" 2>/dev/null
+    convert "$artifacts/$1" -format %k info:
+}
+
+click 231 57 # the data-source list opens
+xdotool key Down Return
+sleep 0.3
+click 25 57 # Connect
+login=$(window "Database Login") || fail "no login dialog"
+xdotool windowfocus --sync "$login" 2>/dev/null || true
+xdotool key ctrl+a
+xdotool type --delay 20 clerk
+xdotool key Tab
+xdotool type --delay 20 "$password"
+xdotool key Return
+gone "Database Login" || fail "the login dialog stayed"
+
+empty=$(grid_colours grid-empty.png)
+click 300 150 # into the editor
+xdotool type --delay 10 "select id, name from staff order by id"
+xdotool key F9
+shown=
+for _ in $(seq 50); do
+    shown=$(grid_colours grid.png)
+    [ "$shown" -gt $((empty + 4)) ] && break
+    sleep 0.1
+done
+import -window root -crop 696x480+0+0 +repage "$artifacts/rows.png"
+[ "$shown" -gt $((empty + 4)) ] || fail "no rows in the grid ($empty colours before, $shown after)"
+
+click 49 57 # Disconnect
+"$windowclose" "$frame"
+# Still connected after all, the frame asks first; Yes closes.
+if question=$(xdotool search --onlyvisible --name '^Confirm$' 2>/dev/null | head -n 1) \
+    && [ -n "$question" ]; then
+    xdotool windowfocus --sync "$question" 2>/dev/null || true
+    xdotool key y
+fi
+for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "the program did not end"
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" -eq 0 ] || fail "the program ended with $status"
+
+# The password reached the program through the login dialog only.
+if grep -r -a -l -F -e "$password" "$artifacts" "$work" 2>/dev/null; then
+    fail "the password was written to the files above"
+fi
+echo "e2e: rows shown, disconnected and closed; screenshot in $artifacts/rows.png"
