@@ -4,6 +4,8 @@
 #include "privateserver.h"
 #include "resultmodel.h"
 
+#include <QPointer>
+
 #include <memory>
 
 using namespace FaultWindow;
@@ -106,8 +108,18 @@ private slots:
         Tf_sql *w = connected(QStringLiteral("Ledger"));
         QVERIFY(w->connected());
         run(w, "select 1");
+        // A second window, which the user closes while the server is down.
+        QPointer<Tf_sql> other = connected(QStringLiteral("Stream"));
+        QVERIFY(other->connected());
+        run(other, "select g from generate_series(1, 100000) g");
         m_dialogs->clear();
         QVERIFY(m_server->halt());
+        m_dialogs->answerButton(QMessageBox::Yes);
+        QVERIFY(other->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(other.isNull());
+        QCOMPARE(boxTexts(*m_dialogs), QStringList{"Disconnect ?"});
+        m_dialogs->clear();
         run(w, "select 2");
         checkOneFailure(w);
         QVERIFY(!QTest::currentTestFailed());
