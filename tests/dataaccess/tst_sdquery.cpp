@@ -115,8 +115,8 @@ private slots:
         for (const char *driver : {"SQLite", "PostgreSQL"}) {
             const bool lite = QLatin1String(driver) == QLatin1String("SQLite");
             auto row = [&](const char *name) {
-                return std::ref(QTest::addRow("%s: %s", driver, name)
-                                << QString::fromLatin1(driver));
+                const QByteArray tag = QByteArray(driver) + ": " + name;
+                return std::ref(QTest::newRow(tag.constData()) << QString::fromLatin1(driver));
             };
             row("empty, open") << QByteArray() << true << noStatement;
             row("empty, execute") << QByteArray() << false << noStatement;
