@@ -261,9 +261,14 @@ void Tf_sql::FormClose(TCloseAction &Action)
 
 bool Tf_sql::CloseQuery()
 {
+    // A question that failed on its way is no Yes: the window stays.
     bool CanClose = false;
-    app::guarded([&] { FormCloseQuery(CanClose); });
-    return CanClose;
+    bool answered = false;
+    app::guarded([&] {
+        FormCloseQuery(CanClose);
+        answered = true;
+    });
+    return answered && CanClose;
 }
 
 void Tf_sql::closeEvent(QCloseEvent *event)

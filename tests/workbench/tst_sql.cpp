@@ -1,4 +1,5 @@
 #include "dialogscript.h"
+#include "exception.h"
 #include "mdi.h"
 #include "odbcfixture.h"
 #include "odbcmapped.h"
@@ -321,6 +322,9 @@ private slots:
         QTest::newRow("Yes") << true << int(QMessageBox::Yes) << question << true;
         QTest::newRow("No") << true << int(QMessageBox::No) << question << false;
         QTest::newRow("Cancel") << true << int(QMessageBox::Cancel) << question << false;
+        // A question that fails is no Yes: the error box shows and the window stays.
+        QTest::newRow("question fails")
+            << true << -1 << QStringList{"Disconnect ?", "no box."} << false;
     }
     void closingAWindow()
     {
@@ -331,7 +335,11 @@ private slots:
         QPointer<Tf_sql> w = newWindow();
         w->SetConnected(connected);
         DialogScript dialogs;
-        dialogs.answer([answer](QDialog &) { return answer; });
+        dialogs.answer([answer](QDialog &) {
+            if (answer < 0)
+                throw Exception(QStringLiteral("no box"));
+            return answer;
+        });
         QCOMPARE(w->close(), closed);
         QCOMPARE(dialogs.texts(), asked);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
