@@ -47,11 +47,9 @@ SQLLEN sizedWidth(SQLULEN size, SQLLEN perUnit, SQLLEN extra)
 }
 
 // Every value is read as text except binary ones; the buffer width follows from the type.
-void chooseBuffer(ColumnInfo::Kind kind, SQLULEN size, SQLSMALLINT &cType, SQLLEN &width,
-                  bool &variable)
+void chooseBuffer(ColumnInfo::Kind kind, SQLULEN size, SQLSMALLINT &cType, SQLLEN &width)
 {
     cType = kind == ColumnInfo::Binary ? SQL_C_BINARY : SQL_C_CHAR;
-    variable = false;
     switch (kind) {
     case ColumnInfo::Integer: width = 24; break;
     case ColumnInfo::Boolean: width = 8; break;
@@ -59,17 +57,10 @@ void chooseBuffer(ColumnInfo::Kind kind, SQLULEN size, SQLSMALLINT &cType, SQLLE
     case ColumnInfo::Date: width = 16; break;
     case ColumnInfo::Time: width = 32; break;
     case ColumnInfo::Timestamp: width = 48; break;
-    case ColumnInfo::Decimal:
-        width = qMax<SQLLEN>(sizedWidth(size, 1, 3), 40);
-        variable = true;
-        break;
-    case ColumnInfo::Binary:
-        width = sizedWidth(size, 1, 0);
-        variable = true;
-        break;
+    case ColumnInfo::Decimal: width = qMax<SQLLEN>(sizedWidth(size, 1, 3), 40); break;
+    case ColumnInfo::Binary: width = sizedWidth(size, 1, 0); break;
     default: // text as UTF-8 takes up to four bytes a character
         width = sizedWidth(size, 4, 1);
-        variable = true;
         break;
     }
 }
@@ -81,14 +72,11 @@ OdbcCursor::OdbcCursor(std::unique_ptr<Odbc::Statement> statement, SQLUINTEGER g
     : m_statement(std::move(statement)), m_getDataExtensions(getDataExtensions)
 {
     describe();
+    // Any value may outgrow its buffer, whatever its column's type: SQLite keeps text in an
+    // integer column. Reading it again inside a rowset needs SQL_GD_BLOCK.
     const bool blockGetData
         = (m_getDataExtensions & SQL_GD_BLOCK) && (m_getDataExtensions & SQL_GD_BOUND);
-    bool anyVariable = false;
-    for (const Column &c : m_columns)
-        anyVariable = anyVariable || c.variable;
-    m_rowsetSize = SQLULEN(qMax(1, rowsetSize));
-    if (anyVariable && !blockGetData)
-        m_rowsetSize = 1;
+    m_rowsetSize = blockGetData ? SQLULEN(qMax(1, rowsetSize)) : 1;
     bind();
 }
 
@@ -119,7 +107,7 @@ void OdbcCursor::describe()
         name.truncate(qMin<qsizetype>(nameLength, qstrnlen(name.constData(), name.size())));
         c.info.name = name;
         c.info.kind = kindOf(type);
-        chooseBuffer(c.info.kind, size, c.cType, c.width, c.variable);
+        chooseBuffer(c.info.kind, size, c.cType, c.width);
     }
 }
 

@@ -7,8 +7,7 @@
 
 // A forward-only result set read in rowsets through bound column arrays: one driver call per
 // rowset. A value longer than its bound buffer is read again whole with SQLGetData; where the
-// driver cannot do that inside a rowset (no SQL_GD_BLOCK), results with such columns are read
-// one row per rowset.
+// driver cannot do that inside a rowset (no SQL_GD_BLOCK), results are read one row per rowset.
 class OdbcCursor : public ClientCursor
 {
 public:
@@ -29,7 +28,6 @@ private:
         ColumnInfo info;
         SQLSMALLINT cType = SQL_C_CHAR;
         SQLLEN width = 0; // bytes per row, a terminating NUL included for text
-        bool variable = false;
         std::vector<char> data;
         std::vector<SQLLEN> lengths;
     };

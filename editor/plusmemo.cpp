@@ -167,6 +167,15 @@ void TPlusMemo::keyPressEvent(QKeyEvent *e)
         return;
     }
     m_tabTyped = e->key() == Qt::Key_Tab && (e->modifiers() & ~Qt::KeypadModifier) == 0;
+    if (m_tabTyped && selectionSpansLines()) {
+        // Scintilla would indent the selected lines; a tab typed over them replaces them.
+        app::guarded([this] {
+            asAction([this] { SendScintilla(SCI_REPLACESEL, 0UL, "\t"); });
+            updateCaret();
+        });
+        e->accept();
+        return;
+    }
     ScintillaEdit::keyPressEvent(e);
     app::guarded([this] { updateCaret(); });
 }
@@ -181,6 +190,14 @@ void TPlusMemo::inputMethodEvent(QInputMethodEvent *e)
         SendScintilla(SCI_SETUNDOCOLLECTION, 0);
         SendScintilla(SCI_EMPTYUNDOBUFFER);
     }
+}
+
+bool TPlusMemo::selectionSpansLines() const
+{
+    const auto lineOf = [this](qsizetype pos) {
+        return SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos));
+    };
+    return lineOf(caretPosition()) != lineOf(anchorPosition());
 }
 
 // While overwriting, the caret covers the character under it, but not at a line end.

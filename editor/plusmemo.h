@@ -59,6 +59,7 @@ private:
     void bindKeys();
     bool runKeyCommand(const QKeyEvent &e, bool perform);
     void updateCaret();
+    bool selectionSpansLines() const;
     void takeFollowingSeparators();
     void onModified(int position, int type, const char *text, int length);
     void recordChange(bool typed);

@@ -230,6 +230,40 @@ private slots:
         exec(db, "drop table l");
     }
 
+    void declaredTypesHoldLongerValues_data()
+    {
+        // SQLite keeps any value in any column: the buffer its declared type suggests can be
+        // too short, in a result without a single text column.
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("date holding a timestamp")
+            << QByteArray("date") << QByteArray("2024-03-01 10:20:30");
+        QTest::newRow("integer holding text") << QByteArray("integer") << QByteArray(100, 'z');
+        QTest::newRow("real holding text") << QByteArray("real") << QByteArray(300, 'r');
+        QTest::newRow("timestamp holding text") << QByteArray("timestamp") << QByteArray(60, 't');
+    }
+    void declaredTypesHoldLongerValues()
+    {
+        QFETCH(QByteArray, type);
+        QFETCH(QByteArray, value);
+        TSDDatabase &db = database(QStringLiteral("SQLite"));
+        exec(db, "create table k (id integer, v " + type + ")");
+        for (int id = 1; id <= 4; ++id)
+            exec(db,
+                 "insert into k values (" + QByteArray::number(id) + ", "
+                     + (id == 3 ? "'" + value + "'" : QByteArray("null")) + ")");
+        TSDQuery q;
+        q.setDatabaseName(db.DatabaseName());
+        q.setSQL("select id, v from k order by id");
+        q.Open();
+        const ResultModel *m = q.model();
+        QCOMPARE(m->rowCount(), 4);
+        QCOMPARE(m->index(2, 1).data().toString(), QString::fromLatin1(value));
+        QCOMPARE(m->index(3, 0).data().toString(), QStringLiteral("4"));
+        q.Close();
+        exec(db, "drop table k");
+    }
+
     void fetchFailureStopsFetching()
     {
         if (!m_pgStream)

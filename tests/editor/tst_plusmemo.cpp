@@ -112,6 +112,8 @@ private slots:
             << QByteArray("abab") << 4;
         QTest::newRow("Ctrl+Z undoes the run, typing drops the redo")
             << QStringList{"ab", "<undo>", "c"} << QByteArray("c") << 1;
+        QTest::newRow("tab typed over a selection of lines")
+            << QStringList{"ab", "<enter>", "cd", "<select-all>", "<tab>"} << QByteArray("\t") << 2;
     }
     void steps()
     {
