@@ -8,6 +8,7 @@
 #include "ui_sql.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 
 void Tf_sql::OpenCursor()
@@ -64,6 +65,19 @@ void Tf_sql::Clearinput1Click()
     ui->PlusMemo1->clearLines();
 }
 
+// The dialog adds the default suffix to every name without one, also to an existing file
+// picked from the list: that file is meant when no file of the suffixed name exists.
+namespace {
+QString withoutAddedSuffix(const QString &chosen, const QString &suffix)
+{
+    const QString added = u'.' + suffix;
+    if (suffix.isEmpty() || !chosen.endsWith(added) || QFileInfo::exists(chosen))
+        return chosen;
+    const QString asGiven = chosen.chopped(added.size());
+    return QFileInfo(asGiven).isFile() ? asGiven : chosen;
+}
+} // namespace
+
 void Tf_sql::sb_openddlClick()
 {
     if (!FLastFile.isEmpty())
@@ -73,7 +87,7 @@ void Tf_sql::sb_openddlClick()
     const QStringList chosen = OpenDialog1->selectedFiles();
     if (chosen.isEmpty())
         return;
-    FLastFile = chosen.first();
+    FLastFile = withoutAddedSuffix(chosen.first(), OpenDialog1->defaultSuffix());
     ui->PlusMemo1->loadFromFile(FLastFile);
 }
 

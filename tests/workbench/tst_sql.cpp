@@ -408,6 +408,45 @@ private slots:
         QCOMPARE(dialogs.shown().size(), 2);
     }
 
+    // The name picked or typed is "x"; which files exist decides what is loaded.
+    void loadingANameWithoutExtension_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("loaded"); // empty: the message for x.sql
+        QTest::newRow("x.sql only") << QStringList{"x.sql"} << "x.sql";
+        QTest::newRow("x only, picked from the list") << QStringList{"x"} << "x";
+        QTest::newRow("both") << QStringList{"x", "x.sql"} << "x.sql";
+        QTest::newRow("neither") << QStringList{} << "";
+    }
+    void loadingANameWithoutExtension()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, loaded);
+        QTemporaryDir dir;
+        for (const QString &name : files) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(name.toUtf8());
+        }
+        Tf_sql *w = newWindow();
+        w->SetConnected(true);
+        auto *editor = part<TPlusMemo>(w, "PlusMemo1");
+        editor->setWholeText("typed");
+        DialogScript dialogs;
+        dialogs.answer([&dir](QDialog &d) {
+            static_cast<QFileDialog &>(d).selectFile(dir.filePath(QStringLiteral("x")));
+            return int(QDialog::Accepted);
+        });
+        part<QToolButton>(w, "sb_openddl")->click();
+        if (loaded.isEmpty()) {
+            QCOMPARE(dialogs.texts().value(1),
+                     QStringLiteral("Cannot open file %1.").arg(dir.filePath("x.sql")));
+            QCOMPARE(editor->wholeText(), QByteArray("typed"));
+        } else {
+            QCOMPARE(editor->wholeText(), loaded.toUtf8());
+        }
+    }
+
     void loadingAMissingFileKeepsTheEditor()
     {
         Tf_sql *w = newWindow();
