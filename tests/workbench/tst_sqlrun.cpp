@@ -133,6 +133,31 @@ private slots:
         QCOMPARE(lastLogLine(), QStringLiteral("Disconnect"));
     }
 
+    void historiesBelongToTheirWindowAndWorkDisconnected()
+    {
+        Tf_sql *first = m_w;
+        const qsizetype before = first->history().size();
+        run("select 'first'", true);
+        m_w = newWindow(*m_frame);
+        selectSource(m_w, QStringLiteral("Payroll"));
+        answerLogin(*m_dialogs, QStringLiteral("clerk"), QString());
+        m_w->Connect();
+        run("select 'second'", false);
+        Tf_sql *second = m_w;
+        QCOMPARE(second->history(), (QByteArrayList{"select 'second'"}));
+        QCOMPARE(first->history().size(), before + 1);
+        // Stepping in the first window, now disconnected, leaves the second one alone.
+        first->Disconnect();
+        m_w = first;
+        editor()->setWholeText("typed");
+        part<QToolButton>(first, "sb_prev")->click();
+        QCOMPARE(editor()->wholeText(), QByteArray("select 'first'"));
+        QCOMPARE(first->history().position(), int(before));
+        QCOMPARE(second->history().position(), 1);
+        m_w = second;
+        QCOMPARE(editor()->wholeText(), QByteArray("select 'second'"));
+    }
+
     void historyWorkedSequence()
     {
         // A window of its own, so that the history starts empty.
