@@ -245,8 +245,7 @@ void TPlusMemo::contextMenuEvent(QContextMenuEvent *e)
             const auto add = [&](const QString &text, bool enabled, auto run) {
                 QAction *action = menu.addAction(text);
                 action->setEnabled(enabled);
-                connect(action, &QAction::triggered, this,
-                        app::guard([this, run](bool) { run(); }));
+                connect(action, &QAction::triggered, this, app::guard([run](bool) { run(); }));
             };
             const bool selected = hasSelectedText();
             add(tr("&Undo"), CanUndo(), [this] { Undo(); });
