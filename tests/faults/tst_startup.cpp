@@ -1,8 +1,6 @@
 #include "odbcfixture.h"
+#include "proberun.h"
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,19 +12,6 @@ class TestStartup : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-
-    // Files of the libraries' names that are no libraries, found before the system's own.
-    QString fakeLibraries(const QStringList &names)
-    {
-        const QString libs = m_dir.filePath(names.join(u'-'));
-        QDir().mkpath(libs);
-        for (const QString &name : names) {
-            QFile fake(libs + u'/' + name);
-            if (fake.open(QIODevice::WriteOnly))
-                fake.write("not a library\n");
-        }
-        return libs;
-    }
 
 private slots:
     void startsWithoutLibraries_data()
@@ -45,27 +30,10 @@ private slots:
         QFETCH(QStringList, boxes);
         OdbcFixture odbc;
         odbc.addSqlite(QStringLiteral("Payroll"), m_dir.filePath(QStringLiteral("payroll.db")));
-        const QString out = m_dir.filePath(QStringLiteral("probe.txt"));
-        QFile::remove(out);
-        QProcess tarnix;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TARNIX_PROBE));
-        env.insert(QStringLiteral("TARNIX_PROBE_OUT"), out);
-        env.insert(QStringLiteral("LD_LIBRARY_PATH"), fakeLibraries(missing));
-#if defined(__SANITIZE_ADDRESS__)
-        env.insert(QStringLiteral("ASAN_OPTIONS"),
-                   env.value(QStringLiteral("ASAN_OPTIONS"))
-                       + QStringLiteral(":verify_asan_link_order=0"));
-#endif
-        tarnix.setProcessEnvironment(env);
-        tarnix.start(QStringLiteral(TARNIX_BINARY), {});
-        QVERIFY(tarnix.waitForFinished(120000));
-        QCOMPARE(tarnix.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(tarnix.exitCode(), 0);
-        QFile f(out);
-        QVERIFY(f.open(QIODevice::ReadOnly | QIODevice::Text));
-        const QStringList shown = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        const ProbeRun::Result ran = ProbeRun::run(
+            m_dir, {QStringLiteral("LD_LIBRARY_PATH=") + ProbeRun::nonLibraries(m_dir, missing)});
+        QCOMPARE(ran.exitCode, 0);
+        const QStringList &shown = ran.shown;
         QStringList expected;
         for (const QString &text : boxes)
             expected << QStringLiteral("box Warning|%1|frame-visible=0").arg(text);
