@@ -7,9 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTARNIX_BUILD_FUZZ=ON -DTARNIX_SANITIZE=ON -DTARNIX_BUILD_TESTS=OFF -DTARNIX_BUILD_BENCH=OFF
-cmake --build build-fuzz --parallel --target tarnix_fuzzers
+cmake --preset fuzz
+cmake --build --preset fuzz --parallel
 
 seconds=${TARNIX_FUZZ_SECONDS:-20}
 targets=("$@")

@@ -7,8 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --parallel --target tarnix
+cmake --preset default
+cmake --build --preset default --parallel --target tarnix
 
 demo=$PWD/build/demo
 mkdir -p "$demo"
