@@ -2,6 +2,7 @@
 
 #include "exception.h"
 #include "libraries.h"
+#include "validation.h"
 
 #include <sql.h>
 
@@ -175,6 +176,9 @@ bool Installer::writeWhole(const DataSource &source) const
 
 void Installer::write(Scope scope, const DataSource &source, const DataSource *previous) const
 {
+    const QString problem = checkDataSource(source);
+    if (!problem.isEmpty())
+        throw Exception(problem);
     ModeScope mode(*m_calls, scope);
     if (writeWhole(source))
         return;

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <utility>
+
 namespace OdbcAdmin {
 
 namespace {
@@ -9,7 +11,59 @@ namespace {
 // The characters that ODBC does not allow in a data-source name.
 const QString forbidden = QStringLiteral("[]{}(),;?*=!@\\");
 
+// unixODBC's installer (2.3.11, measured here) reads odbc.ini a line at a time into a buffer of
+// 1000 bytes: a line of more than 999 bytes, "key=value" as the installer writes it, comes back
+// cut there, and its rest reads as a key of its own. A line that begins with "[" starts a
+// section and one that begins with ";" or "#" is a comment, dropped by the next write; a CR, LF
+// or NUL inside a value would end its line early. Every write rewrites the whole file.
+constexpr qsizetype longestLine = 999;
+
+bool breaksLine(const QByteArray &text)
+{
+    return text.contains('\n') || text.contains('\r') || text.contains('\0');
+}
+
+QString tooLong(const QString &field, qsizetype room)
+{
+    return QStringLiteral("%1 is too long: the ODBC installer reads back at most %2 bytes of it.")
+        .arg(field)
+        .arg(room);
+}
+
+// The problem with one key = value line, or nothing.
+QString checkLine(const QByteArray &key, const QByteArray &value, const QString &field)
+{
+    if (breaksLine(key))
+        return QStringLiteral("The attribute name %1 may not contain a line break or a NUL "
+                              "character.")
+            .arg(quoted(key));
+    if (breaksLine(value))
+        return QStringLiteral("%1 may not contain a line break or a NUL character.").arg(field);
+    const QByteArray name = key.trimmed();
+    if (name.startsWith('[') || name.startsWith(';') || name.startsWith('#'))
+        return QStringLiteral("The attribute name %1 may not begin with \"[\", \";\" or \"#\".")
+            .arg(quoted(name));
+    if (name.size() + 1 > longestLine)
+        return tooLong(QStringLiteral("The attribute name %1").arg(quoted(name)), longestLine - 1);
+    const qsizetype room = longestLine - name.size() - 1;
+    if (value.trimmed().size() > room)
+        return tooLong(field, room);
+    return {};
+}
+
 } // namespace
+
+QString quoted(const QByteArray &text)
+{
+    QString shown = QString::fromLocal8Bit(text);
+    for (QChar &c : shown) {
+        if (c.unicode() < 0x20)
+            c = QLatin1Char('?');
+    }
+    if (shown.size() > 40)
+        shown = shown.left(37) + QStringLiteral("...");
+    return QLatin1Char('"') + shown + QLatin1Char('"');
+}
 
 QString checkName(const QString &name)
 {
@@ -22,8 +76,32 @@ QString checkName(const QString &name)
                 .arg(c)
                 .arg(forbidden);
     }
+    if (breaksLine(name.toLocal8Bit()))
+        return QStringLiteral("The data source name may not contain a line break or a NUL "
+                              "character.");
     if (name != name.trimmed())
         return QStringLiteral("A data source name may not begin or end with a space.");
+    return {};
+}
+
+QString checkDataSource(const DataSource &source)
+{
+    if (breaksLine(source.name))
+        return QStringLiteral("The data source name may not contain a line break or a NUL "
+                              "character.");
+    const QString problem = checkLine("Driver", source.driver, QStringLiteral("The driver"));
+    if (!problem.isEmpty())
+        return problem;
+    const QString description
+        = checkLine("Description", source.description, QStringLiteral("The description"));
+    if (!description.isEmpty())
+        return description;
+    for (const auto &[key, value] : source.attributes) {
+        const QString line
+            = checkLine(key, value, QStringLiteral("The value of %1").arg(quoted(key.trimmed())));
+        if (!line.isEmpty())
+            return line;
+    }
     return {};
 }
 
@@ -48,7 +126,15 @@ QString parseAttributes(const QString &text, Attributes *attributes)
             return QStringLiteral("Attribute line %1 sets %2, which has a field of its own.")
                 .arg(i + 1)
                 .arg(key);
-        parsed.append({key.toLocal8Bit(), line.mid(eq + 1).trimmed().toLocal8Bit()});
+        const QByteArray name = key.toLocal8Bit();
+        // The installer keeps one value per key, whatever its case: a second would be lost.
+        for (const auto &[earlier, value] : std::as_const(parsed)) {
+            if (earlier.compare(name, Qt::CaseInsensitive) == 0)
+                return QStringLiteral("Attribute line %1 sets %2 a second time.")
+                    .arg(i + 1)
+                    .arg(quoted(name));
+        }
+        parsed.append({name, line.mid(eq + 1).trimmed().toLocal8Bit()});
     }
     *attributes = parsed;
     return {};

@@ -12,5 +12,9 @@ QString checkName(const QString &name);
 // Reads "name = value" lines into attributes; blank lines are skipped.
 QString parseAttributes(const QString &text, Attributes *attributes);
 QString formatAttributes(const Attributes &attributes);
+// Whether every field can go into odbc.ini as it stands and be read back whole.
+QString checkDataSource(const DataSource &source);
+// A name or key as a message quotes it: short, and without control characters.
+QString quoted(const QByteArray &text);
 
 } // namespace OdbcAdmin
