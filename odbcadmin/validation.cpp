@@ -11,13 +11,6 @@ namespace {
 // The characters that ODBC does not allow in a data-source name.
 const QString forbidden = QStringLiteral("[]{}(),;?*=!@\\");
 
-// unixODBC's installer (2.3.11, measured here) reads odbc.ini a line at a time into a buffer of
-// 1000 bytes: a line of more than 999 bytes, "key=value" as the installer writes it, comes back
-// cut there, and its rest reads as a key of its own. A line that begins with "[" starts a
-// section and one that begins with ";" or "#" is a comment, dropped by the next write; a CR, LF
-// or NUL inside a value would end its line early. Every write rewrites the whole file.
-constexpr qsizetype longestLine = 999;
-
 bool breaksLine(const QByteArray &text)
 {
     return text.contains('\n') || text.contains('\r') || text.contains('\0');
@@ -30,7 +23,8 @@ QString tooLong(const QString &field, qsizetype room)
         .arg(room);
 }
 
-// The problem with one key = value line, or nothing.
+// The problem with one key = value line, or nothing: see longestLine for what the installer
+// reads back.
 QString checkLine(const QByteArray &key, const QByteArray &value, const QString &field)
 {
     if (breaksLine(key))
