@@ -11,6 +11,16 @@ namespace {
 // The characters that ODBC does not allow in a data-source name.
 const QString forbidden = QStringLiteral("[]{}(),;?*=!@\\");
 
+// A text as a message shows it: short, and without control characters.
+QString shortened(QString text)
+{
+    for (QChar &c : text) {
+        if (c.unicode() < 0x20)
+            c = QLatin1Char('?');
+    }
+    return text.size() > 40 ? text.left(37) + QStringLiteral("...") : text;
+}
+
 bool breaksLine(const QByteArray &text)
 {
     return text.contains('\n') || text.contains('\r') || text.contains('\0');
@@ -49,14 +59,7 @@ QString checkLine(const QByteArray &key, const QByteArray &value, const QString 
 
 QString quoted(const QByteArray &text)
 {
-    QString shown = QString::fromLocal8Bit(text);
-    for (QChar &c : shown) {
-        if (c.unicode() < 0x20)
-            c = QLatin1Char('?');
-    }
-    if (shown.size() > 40)
-        shown = shown.left(37) + QStringLiteral("...");
-    return QLatin1Char('"') + shown + QLatin1Char('"');
+    return QLatin1Char('"') + shortened(QString::fromLocal8Bit(text)) + QLatin1Char('"');
 }
 
 QString checkName(const QString &name)
@@ -109,12 +112,14 @@ QString parseAttributes(const QString &text, Attributes *attributes)
             continue;
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq < 0)
-            return QStringLiteral("Attribute line %1 has no \"=\": %2").arg(i + 1).arg(line);
+            return QStringLiteral("Attribute line %1 has no \"=\": %2")
+                .arg(i + 1)
+                .arg(shortened(line));
         const QString key = line.left(eq).trimmed();
         if (key.isEmpty())
             return QStringLiteral("Attribute line %1 has no name before \"=\": %2")
                 .arg(i + 1)
-                .arg(line);
+                .arg(shortened(line));
         if (key.compare(QLatin1String("Driver"), Qt::CaseInsensitive) == 0
             || key.compare(QLatin1String("Description"), Qt::CaseInsensitive) == 0)
             return QStringLiteral("Attribute line %1 sets %2, which has a field of its own.")

@@ -108,6 +108,7 @@ void TestOdbcAdmin::checks_data()
     QTest::newRow("driver as attribute") << "a"
                                          << "driver = X"
                                          << "field of its own";
+    QTest::newRow("long line without =") << "a" << QString(5000, 'x') << "line 1 has no \"=\"";
 }
 
 void TestOdbcAdmin::checks()
@@ -124,6 +125,7 @@ void TestOdbcAdmin::checks()
         QCOMPARE(parsed, (OdbcAdmin::Attributes{{"Database", "/x.db"}, {"Timeout", "5"}}));
     } else {
         QVERIFY2(got.contains(problem), qPrintable(got));
+        QVERIFY2(got.size() < 200, "a message never echoes a long text");
     }
 }
 
@@ -320,6 +322,7 @@ void TestOdbcAdmin::badInputWritesNothing()
     const DialogScript::Shown &warning = dialogs.shown().at(2);
     QCOMPARE(warning.title, QStringLiteral("Warning"));
     QVERIFY2(warning.text.contains(problem), qPrintable(warning.text));
+    QVERIFY2(warning.text.size() < 200, "a message never echoes a long value");
     QCOMPARE(typedName, input.name);
     QCOMPARE(contents(m_odbc->userIniPath()), user);
     QCOMPARE(contents(m_odbc->systemIniPath()), sys);
