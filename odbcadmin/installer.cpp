@@ -2,6 +2,8 @@
 
 #include "exception.h"
 #include "libraries.h"
+#include "profile.h"
+#include "validation.h"
 
 #include <sql.h>
 
@@ -129,10 +131,17 @@ QByteArrayList Installer::keys(const char *section) const
 
 QByteArray Installer::value(const char *section, const char *key) const
 {
+    // unixODBC answers a value that it read in the last 20 seconds from a cache, also when
+    // another program has changed the file since; only its own writes empty that cache. The
+    // cache is keyed on the default as well: a default never used before makes the reading go
+    // to the file. A key that is missing reads as empty.
+    static quint64 readings = 0;
+    const QByteArray missing = "\x01" + QByteArray::number(++readings);
     char buffer[1001] = {};
-    m_calls->getPrivateProfileString(section, key, "", buffer, 1000, iniFile);
+    m_calls->getPrivateProfileString(section, key, missing.constData(), buffer, 1000, iniFile);
     buffer[1000] = 0;
-    return QByteArray(buffer);
+    const QByteArray read(buffer);
+    return read == missing ? QByteArray() : read;
 }
 
 QList<DataSource> Installer::dataSources(Scope scope) const
@@ -157,36 +166,150 @@ DataSource Installer::dataSource(Scope scope, const QByteArray &name) const
     return source;
 }
 
-bool Installer::writeWhole(const DataSource &source) const
+QList<Section> Installer::outline() const
 {
-    const char *name = source.name.constData();
-    if (!m_calls->writeDsnToIni(name, source.driver.constData()))
-        return false;
-    if (!source.description.isEmpty()
-        && !m_calls->writePrivateProfileString(name, "Description", source.description.constData(),
-                                               iniFile))
-        return false;
-    for (const auto &[key, value] : source.attributes) {
-        if (!m_calls->writePrivateProfileString(name, key.constData(), value.constData(), iniFile))
+    Profile out;
+    for (const QByteArray &name : keys(nullptr))
+        out.append({name, {}, false});
+    return out;
+}
+
+void Installer::readKeys(Section &section) const
+{
+    section.keys.clear();
+    for (const QByteArray &key : keys(section.name.constData()))
+        section.keys.append({key, value(section.name.constData(), key.constData())});
+    section.read = true;
+}
+
+// Reads what the changes to the section can alter: that section, and the sections at the end
+// of the file that the change pushes past the file's former size. Each write rewrites the whole
+// file in place, and a full disk cuts it there, never earlier; a line more is read for the
+// partial line at the cut. Reading every section would cost a pass over the file per key.
+void Installer::readReach(Profile &profile, const QByteArray &section, const Changes &changes) const
+{
+    qsizetype at = 0; // the installer writes into the first section of the name
+    while (at < profile.size() && profile[at].name.compare(section, Qt::CaseInsensitive) != 0)
+        ++at;
+    if (at == profile.size())
+        at = -1;
+    Section edited{section, {}, true};
+    if (at >= 0) {
+        readKeys(profile[at]);
+        edited = profile[at];
+    }
+    const qsizetype growth
+        = sizeOf(withChanges({edited}, section, changes).first()) - (at >= 0 ? sizeOf(edited) : 0);
+    qsizetype covered = 0;
+    for (qsizetype i = profile.size() - 1; i > at && covered <= growth + longestLine; --i) {
+        readKeys(profile[i]);
+        covered += sizeOf(profile[i]);
+    }
+}
+
+// Reads the keys of the sections of which like holds the keys.
+void Installer::readLike(Profile &profile, const Profile &like) const
+{
+    for (Section &section : profile) {
+        for (const Section &known : like) {
+            if (known.read && known.name == section.name) {
+                readKeys(section);
+                break;
+            }
+        }
+    }
+}
+
+// unixODBC's SQLWritePrivateProfileString rewrites the whole file in place (truncate, then
+// write) from what it read: sections and keys keep their order and comments go. It reports
+// success when a full disk cut the file short. SQLWriteDSNToIni removes the section and adds it
+// at the end with its driver alone; SQLRemoveDSNFromIni rewrites the file without it.
+bool Installer::writeChanges(const QByteArray &section, const Changes &changes) const
+{
+    // Only the keys that change are written, each a rewrite of the file.
+    for (const Change &change : changes) {
+        const char *value = change.value ? change.value->constData() : nullptr;
+        if (!m_calls->writePrivateProfileString(section.constData(), change.key.constData(), value,
+                                                iniFile))
             return false;
     }
     return true;
 }
 
+// Brings the file from now back to target, deleting what target lacks first so that a full
+// disk has room for what is put back. A section of which target has no keys is put back only
+// where it still stands.
+bool Installer::restore(const Profile &now, const Profile &target) const
+{
+    QList<bool> kept(now.size(), false);
+    QList<qsizetype> matches;
+    for (const Section &section : target) {
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < now.size() && at < 0; ++i) {
+            if (!kept[i] && now[i].name == section.name)
+                at = i;
+        }
+        if (at >= 0)
+            kept[at] = true;
+        matches.append(at);
+    }
+    for (qsizetype i = 0; i < now.size(); ++i) {
+        if (!kept[i])
+            m_calls->writePrivateProfileString(now[i].name.constData(), nullptr, nullptr, iniFile);
+    }
+    for (qsizetype t = 0; t < target.size(); ++t) {
+        if (!target[t].read)
+            continue;
+        const Attributes from = matches[t] >= 0 ? now[matches[t]].keys : Attributes();
+        writeChanges(target[t].name, changesBetween(from, target[t].keys));
+    }
+    Profile back = outline();
+    readLike(back, target);
+    return firstDifference(target, back).isEmpty();
+}
+
 void Installer::write(Scope scope, const DataSource &source, const DataSource *previous) const
 {
+    const QString problem = checkDataSource(source);
+    if (!problem.isEmpty())
+        throw Exception(problem);
+    Changes changes = changesBetween(previous ? keysOf(*previous) : Attributes(), keysOf(source));
+    if (changes.isEmpty())
+        return; // nothing is written at all, so the file keeps its comments and layout
+
     ModeScope mode(*m_calls, scope);
-    if (writeWhole(source))
-        return;
-    const QString error = errorText();
-    if (previous) {
-        if (previous->name != source.name)
-            m_calls->removeDsnFromIni(source.name.constData());
-        writeWhole(*previous);
-    } else {
-        m_calls->removeDsnFromIni(source.name.constData());
+    Profile before = outline();
+    readReach(before, source.name, changes);
+    const Profile expected = withChanges(before, source.name, changes);
+    bool written = true;
+    if (!previous) {
+        // The installer's own call for a new data source: it checks the name and puts the
+        // section, with its driver, at the end of the file.
+        const QByteArray driver = *changes.takeFirst().value; // first of keysOf()
+        written = m_calls->writeDsnToIni(source.name.constData(), driver.constData());
     }
-    throw Exception(error);
+    written = written && writeChanges(source.name, changes);
+    const QString error = written ? QString() : errorText();
+    Profile after = outline();
+    readLike(after, expected);
+    const QString difference = firstDifference(expected, after);
+    if (written && difference.isEmpty())
+        return;
+    throw Exception(failure(error, source.name, difference, restore(after, before)));
+}
+
+QString Installer::failure(const QString &error, const QByteArray &name, const QString &difference,
+                           bool restored) const
+{
+    QString text = error.isEmpty()
+        ? QStringLiteral("The data source %1 was not written as given: %2 reads back differently.")
+              .arg(quoted(name), difference)
+        : error;
+    if (!restored)
+        text += QStringLiteral("\nWhat stood before could not all be put back.");
+    else if (error.isEmpty())
+        text += QStringLiteral(" What stood before was put back.");
+    return text;
 }
 
 void Installer::remove(Scope scope, const QByteArray &name) const

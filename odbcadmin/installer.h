@@ -24,6 +24,9 @@ struct DataSource
     Attributes attributes; // every other key, in file order
 };
 
+struct Section;
+struct Change;
+
 class Installer
 {
 public:
@@ -36,8 +39,10 @@ public:
     // Name, driver and description of each data source of the scope, in file order.
     QList<DataSource> dataSources(Scope scope) const;
     DataSource dataSource(Scope scope, const QByteArray &name) const;
-    // Writes the data source whole. When a write fails, what stood before is put back
-    // (previous, or nothing for a new one) and the installer's error is thrown.
+    // Writes what differs from previous, the same data source as it was read (all of a new one
+    // when previous is null), in place, and reads back what the writes can have altered. When
+    // a write fails or anything reads back otherwise than written, what stood before is put
+    // back and the error is thrown.
     void write(Scope scope, const DataSource &source, const DataSource *previous) const;
     void remove(Scope scope, const QByteArray &name) const;
 
@@ -47,7 +52,16 @@ private:
 
     QByteArrayList keys(const char *section) const;
     QByteArray value(const char *section, const char *key) const;
-    bool writeWhole(const DataSource &source) const;
+    // odbc.ini as the installer reads it: every section, with the keys of those read.
+    QList<Section> outline() const;
+    void readKeys(Section &section) const;
+    void readReach(QList<Section> &profile, const QByteArray &section,
+                   const QList<Change> &changes) const;
+    void readLike(QList<Section> &profile, const QList<Section> &like) const;
+    bool writeChanges(const QByteArray &section, const QList<Change> &changes) const;
+    bool restore(const QList<Section> &now, const QList<Section> &target) const;
+    QString failure(const QString &error, const QByteArray &name, const QString &difference,
+                    bool restored) const;
     [[noreturn]] void fail() const;
     QString errorText() const;
 

@@ -85,6 +85,8 @@ QString OdbcAdminDialog::problemWith(const DataSourceDialog &editor, bool adding
     result->driver = editor.driver().toLocal8Bit();
     result->description = editor.description().toLocal8Bit();
     problem = parseAttributes(editor.attributesText(), &result->attributes);
+    if (problem.isEmpty())
+        problem = checkDataSource(*result);
     if (!problem.isEmpty() || !adding)
         return problem;
     for (const DataSource &s : m_installer.dataSources(currentScope())) {

@@ -1,5 +1,8 @@
+#include "adminsteps.h"
 #include "application.h"
 #include "dialogscript.h"
+#include "exception.h"
+#include "installer.h"
 #include "odbc.h"
 #include "odbc_comp.h"
 #include "odbcfixture.h"
@@ -20,77 +23,7 @@
 #include <functional>
 #include <memory>
 
-namespace {
-
-struct Input
-{
-    QString driver;
-    QString name;
-    QString description;
-    QString attributes;
-};
-
-} // namespace
-
-Q_DECLARE_METATYPE(Input)
-
-namespace {
-
-template <typename T> T *child(QDialog &dialog, const char *name)
-{
-    T *w = dialog.findChild<T *>(QString::fromLatin1(name));
-    QTEST_ASSERT(w);
-    return w;
-}
-
-QTreeWidget *page(QDialog &admin, bool system)
-{
-    child<QTabWidget>(admin, "pages")->setCurrentIndex(system ? 1 : 0);
-    return child<QTreeWidget>(admin, system ? "systemList" : "userList");
-}
-
-QStringList rows(QTreeWidget *tree)
-{
-    QStringList out;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *item = tree->topLevelItem(i);
-        out << item->text(0) + " | " + item->text(1) + " | " + item->text(2);
-    }
-    return out;
-}
-
-void select(QTreeWidget *tree, const QString &name)
-{
-    const QList<QTreeWidgetItem *> found = tree->findItems(name, Qt::MatchExactly, 0);
-    QTEST_ASSERT(found.size() == 1);
-    tree->setCurrentItem(found.first());
-}
-
-void click(QDialog &dialog, const char *button)
-{
-    child<QPushButton>(dialog, button)->click();
-}
-
-// Fills the data-source editor as a user would and closes it with result.
-DialogScript::Answer fill(const Input &in, int result = QDialog::Accepted)
-{
-    return [in, result](QDialog &editor) {
-        auto *driver = child<QComboBox>(editor, "driverCombo");
-        driver->setCurrentIndex(driver->findText(in.driver));
-        child<QLineEdit>(editor, "nameEdit")->setText(in.name);
-        child<QLineEdit>(editor, "descriptionEdit")->setText(in.description);
-        child<QPlainTextEdit>(editor, "attributesEdit")->setPlainText(in.attributes);
-        return result;
-    };
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-} // namespace
+using namespace AdminSteps;
 
 class TestOdbcAdmin : public QObject
 {
@@ -130,16 +63,14 @@ private slots:
     void badInputWritesNothing();
     void installerRefusalChangesNothing_data();
     void installerRefusalChangesNothing();
+    void longestValuesReadBackWhole();
+    void installerRefusesUncheckedText_data();
+    void installerRefusesUncheckedText();
 
 private:
-    // Runs the administrator the way the program does, with steps acting on its dialog.
-    void runAdministrator(DialogScript &dialogs, std::function<void(QDialog &)> steps)
+    void runAdministrator(DialogScript &dialogs, const std::function<void(QDialog &)> &steps)
     {
-        dialogs.answer([steps](QDialog &admin) {
-            steps(admin);
-            return int(QDialog::Accepted);
-        });
-        m_env.ManageDataSources(&m_parent);
+        AdminSteps::runAdministrator(m_env, m_parent, dialogs, steps);
     }
 
     std::unique_ptr<OdbcFixture> m_odbc;
@@ -177,6 +108,7 @@ void TestOdbcAdmin::checks_data()
     QTest::newRow("driver as attribute") << "a"
                                          << "driver = X"
                                          << "field of its own";
+    QTest::newRow("long line without =") << "a" << QString(5000, 'x') << "line 1 has no \"=\"";
 }
 
 void TestOdbcAdmin::checks()
@@ -193,6 +125,7 @@ void TestOdbcAdmin::checks()
         QCOMPARE(parsed, (OdbcAdmin::Attributes{{"Database", "/x.db"}, {"Timeout", "5"}}));
     } else {
         QVERIFY2(got.contains(problem), qPrintable(got));
+        QVERIFY2(got.size() < 200, "a message never echoes a long text");
     }
 }
 
@@ -326,6 +259,41 @@ void TestOdbcAdmin::badInputWritesNothing_data()
         << true << with([](Input &i) { i.name = "mzdy"; }) << "\"Mzdy\" exists already";
     QTest::newRow("attribute without =")
         << false << with([](Input &i) { i.attributes = "Database /tmp/x.db"; }) << "no \"=\"";
+
+    // Text that would start lines of its own in odbc.ini, or be cut or dropped when read. (The
+    // attributes editor turns a CR into a line break itself.)
+    const QString nul(QChar(0));
+    QTest::newRow("description with line breaks") << false << with([](Input &i) {
+        i.description = "first line\n[Evil]\nDriver=/tmp/evil.so";
+    }) << "description may not contain a line break";
+    QTest::newRow("description with CR") << true << with([](Input &i) { i.description = "a\rb"; })
+                                         << "description may not contain a line break";
+    QTest::newRow("description with NUL")
+        << false << with([&](Input &i) { i.description = "a" + nul + "b"; })
+        << "description may not contain a line break or a NUL";
+    QTest::newRow("name with LF") << false << with([](Input &i) { i.name = "No\nva"; })
+                                  << "data source name may not contain a line break";
+    QTest::newRow("name with CR") << true << with([](Input &i) { i.name = "No\rva"; })
+                                  << "data source name may not contain a line break";
+    QTest::newRow("name with NUL") << false << with([&](Input &i) { i.name = "No" + nul + "va"; })
+                                   << "data source name may not contain a line break";
+    for (const char *key : {"[x]", ";x", "#x"})
+        QTest::addRow("key %s", key) << false << with([&](Input &i) {
+            i.attributes += "\n" + QString::fromLatin1(key) + " = 1";
+        }) << QStringLiteral("\"%1\" may not begin with").arg(QString::fromLatin1(key));
+    QTest::newRow("value with NUL")
+        << true << with([&](Input &i) { i.attributes = "Database = /tmp/x" + nul + ".db"; })
+        << "value of \"Database\" may not contain";
+    // The installer reads a line of 999 bytes whole: key, "=" and value.
+    QTest::newRow("value too long")
+        << false << with([](Input &i) { i.attributes = "Database = " + QString(991, 'v'); })
+        << "value of \"Database\" is too long: the ODBC installer reads back at most 990 bytes";
+    QTest::newRow("description too long")
+        << true << with([](Input &i) { i.description = QString(988, 'd'); })
+        << "description is too long: the ODBC installer reads back at most 987 bytes";
+    QTest::newRow("key twice") << false << with([](Input &i) {
+        i.attributes = "Database = /a.db\ndatabase = /b.db";
+    }) << "line 2 sets \"database\" a second time";
 }
 
 void TestOdbcAdmin::badInputWritesNothing()
@@ -354,6 +322,7 @@ void TestOdbcAdmin::badInputWritesNothing()
     const DialogScript::Shown &warning = dialogs.shown().at(2);
     QCOMPARE(warning.title, QStringLiteral("Warning"));
     QVERIFY2(warning.text.contains(problem), qPrintable(warning.text));
+    QVERIFY2(warning.text.size() < 200, "a message never echoes a long value");
     QCOMPARE(typedName, input.name);
     QCOMPARE(contents(m_odbc->userIniPath()), user);
     QCOMPARE(contents(m_odbc->systemIniPath()), sys);
@@ -400,6 +369,89 @@ void TestOdbcAdmin::installerRefusalChangesNothing()
     QVERIFY2(error.text.startsWith("General "), qPrintable(error.text));
     QCOMPARE(listed, QStringList{"Mzdy | SQLite3 | SQLite test database"});
     QCOMPARE(contents(m_odbc->systemIniPath()), sys);
+    QCOMPARE(contents(m_odbc->userIniPath()), user);
+}
+
+void TestOdbcAdmin::longestValuesReadBackWhole()
+{
+    const Input typed{"SQLite3", "Nova", QString(987, 'd'),
+                      "Database = " + QString(990, 'b') + "\nK = " + QString(997, 'k')};
+    DialogScript dialogs;
+    Input shown;
+    runAdministrator(dialogs, [&](QDialog &admin) {
+        page(admin, false);
+        dialogs.answer(fill(typed));
+        click(admin, "addButton");
+        select(page(admin, false), "Nova");
+        dialogs.answer([&](QDialog &editor) {
+            shown = {child<QComboBox>(editor, "driverCombo")->currentText(),
+                     child<QLineEdit>(editor, "nameEdit")->text(),
+                     child<QLineEdit>(editor, "descriptionEdit")->text(),
+                     child<QPlainTextEdit>(editor, "attributesEdit")->toPlainText()};
+            return int(QDialog::Rejected);
+        });
+        click(admin, "configureButton");
+    });
+    QCOMPARE(boxTexts(dialogs), QStringList());
+    QCOMPARE(shown.description, typed.description);
+    QCOMPARE(shown.attributes, typed.attributes);
+}
+
+void TestOdbcAdmin::installerRefusesUncheckedText_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("driver");
+    QTest::addColumn<QByteArray>("description");
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("problem");
+    const QByteArray evil = "\n[Evil]\nDriver=/tmp/evil.so";
+    QTest::newRow("driver") << QByteArray("Nova") << "SQLite3" + evil << QByteArray("d")
+                            << QByteArray("Database") << QByteArray("/x.db") << "driver may not";
+    QTest::newRow("name") << "Nova" + evil << QByteArray("SQLite3") << QByteArray("d")
+                          << QByteArray("Database") << QByteArray("/x.db")
+                          << "data source name may not";
+    QTest::newRow("description") << QByteArray("Nova") << QByteArray("SQLite3") << "d" + evil
+                                 << QByteArray("Database") << QByteArray("/x.db")
+                                 << "description may not";
+    QTest::newRow("key") << QByteArray("Nova") << QByteArray("SQLite3") << QByteArray("d")
+                         << "Data" + evil << QByteArray("/x.db") << "may not contain a line break";
+    QTest::newRow("section key") << QByteArray("Nova") << QByteArray("SQLite3") << QByteArray("d")
+                                 << QByteArray("[Evil]") << QByteArray("1")
+                                 << "\"[Evil]\" may not begin with";
+    QTest::newRow("value") << QByteArray("Nova") << QByteArray("SQLite3") << QByteArray("d")
+                           << QByteArray("Database") << "/x.db" + evil
+                           << "value of \"Database\" may not";
+    QTest::newRow("value with CR")
+        << QByteArray("Nova") << QByteArray("SQLite3") << QByteArray("d") << QByteArray("Database")
+        << QByteArray("/x.db\r[Evil]") << "value of \"Database\" may not";
+    QTest::newRow("key with NUL") << QByteArray("Nova") << QByteArray("SQLite3") << QByteArray("d")
+                                  << QByteArray("Data\0base", 9) << QByteArray("/x.db")
+                                  << "may not contain a line break or a NUL";
+    QTest::newRow("long value") << QByteArray("Nova") << QByteArray("SQLite3") << QByteArray("d")
+                                << QByteArray("K") << QByteArray(998, 'v')
+                                << "reads back at most 997 bytes";
+}
+
+// The installer's own gate, for callers that did not check first.
+void TestOdbcAdmin::installerRefusesUncheckedText()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, driver);
+    QFETCH(QByteArray, description);
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, value);
+    QFETCH(QString, problem);
+    const QByteArray user = contents(m_odbc->userIniPath());
+    OdbcAdmin::Installer installer;
+    QString refused;
+    try {
+        installer.write(OdbcAdmin::Scope::User, {name, driver, description, {{key, value}}},
+                        nullptr);
+    } catch (const Exception &e) {
+        refused = e.message();
+    }
+    QVERIFY2(refused.contains(problem), qPrintable(refused));
     QCOMPARE(contents(m_odbc->userIniPath()), user);
 }
 
