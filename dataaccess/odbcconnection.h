@@ -39,7 +39,11 @@ protected:
     void setDescribeBeforeExecute(bool on) { m_describeFirst = on; }
 
 private:
+    // Refuses, before it runs, a statement that the driver cannot carry.
+    void checkStatement(const QByteArray &sql) const;
+
     SQLHDBC m_connection = SQL_NULL_HDBC;
     SQLUINTEGER m_getDataExtensions = 0;
     bool m_describeFirst = true;
+    bool m_postgres = false;
 };
