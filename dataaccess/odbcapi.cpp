@@ -101,20 +101,6 @@ void check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const char *f
                                       : message);
 }
 
-QByteArray quoteAttribute(QByteArrayView value)
-{
-    QByteArray out;
-    out.reserve(value.size() + 2);
-    out += '{';
-    for (char c : value) {
-        out += c;
-        if (c == '}')
-            out += '}';
-    }
-    out += '}';
-    return out;
-}
-
 Statement::Statement(SQLHDBC connection)
 {
     Odbc::check(api().SQLAllocHandle(SQL_HANDLE_STMT, connection, &m_handle), SQL_HANDLE_DBC,

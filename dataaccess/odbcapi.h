@@ -63,10 +63,6 @@ QString diagnostics(SQLSMALLINT handleType, SQLHANDLE handle);
 // message when the driver left no record.
 void check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const char *function);
 
-// A value for a connection string: braced, with any closing brace doubled, so that it cannot
-// end the attribute early or add one of its own.
-QByteArray quoteAttribute(QByteArrayView value);
-
 // A statement handle freed with its owner.
 class Statement
 {

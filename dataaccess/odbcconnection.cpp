@@ -1,5 +1,6 @@
 #include "odbcconnection.h"
 
+#include "copyscan.h"
 #include "exception.h"
 #include "odbccursor.h"
 #include "versionnumber.h"
@@ -55,6 +56,8 @@ OdbcConnection::OdbcConnection(SQLHDBC connection) : m_connection(connection)
                                                 &m_getDataExtensions, sizeof m_getDataExtensions,
                                                 &size)))
         m_getDataExtensions = 0;
+    m_postgres = info(SQL_DBMS_NAME) == "PostgreSQL"
+        || info(SQL_DRIVER_NAME).toLower().startsWith("psqlodbc");
 }
 
 OdbcConnection::~OdbcConnection()
@@ -118,8 +121,19 @@ VersionInfo OdbcConnection::version()
     return v;
 }
 
+void OdbcConnection::checkStatement(const QByteArray &sql) const
+{
+    // psqlodbc has no way to carry COPY's data stream: it loops for ever, growing without
+    // bound, whatever the server does, and takes the whole program with it.
+    if (m_postgres && needsClientDataStream(sql))
+        throw Exception(QStringLiteral(
+            "COPY FROM STDIN and COPY TO STDOUT need a data stream to or from the client, which "
+            "the PostgreSQL driver cannot carry; nothing was run"));
+}
+
 std::unique_ptr<ClientCursor> OdbcConnection::openCursor(const QByteArray &sql)
 {
+    checkStatement(sql);
     const Odbc::Api &a = Odbc::api();
     auto statement = std::make_unique<Odbc::Statement>(m_connection);
     const SQLHSTMT h = statement->handle();
@@ -144,6 +158,7 @@ std::unique_ptr<ClientCursor> OdbcConnection::openCursor(const QByteArray &sql)
 
 void OdbcConnection::execute(const QByteArray &sql)
 {
+    checkStatement(sql);
     const Odbc::Api &a = Odbc::api();
     Odbc::Statement statement(m_connection);
     SQLRETURN rc = a.SQLExecDirect(statement.handle(), text(sql), length(sql));

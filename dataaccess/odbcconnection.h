@@ -19,8 +19,8 @@ public:
     static std::unique_ptr<OdbcConnection> connectDataSource(const QByteArray &dataSource,
                                                              const QByteArray &user,
                                                              const QByteArray &password);
-    // SQLDriverConnect without a prompt. Build the string with Odbc::quoteAttribute; the caller
-    // wipes it afterwards when it holds a password. Returns the connected handle.
+    // SQLDriverConnect without a prompt; the caller wipes the string afterwards when it holds a
+    // password. Returns the connected handle.
     static SQLHDBC driverConnect(const QByteArray &connectionString);
 
     SQLHDBC handle() const { return m_connection; }
@@ -39,7 +39,11 @@ protected:
     void setDescribeBeforeExecute(bool on) { m_describeFirst = on; }
 
 private:
+    // Refuses, before it runs, a statement that the driver cannot carry.
+    void checkStatement(const QByteArray &sql) const;
+
     SQLHDBC m_connection = SQL_NULL_HDBC;
     SQLUINTEGER m_getDataExtensions = 0;
     bool m_describeFirst = true;
+    bool m_postgres = false;
 };

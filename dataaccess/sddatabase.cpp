@@ -10,6 +10,8 @@
 
 #include <QLineEdit>
 
+#include <optional>
+
 namespace {
 
 Exception openDatabaseRefusal()
@@ -35,7 +37,19 @@ struct TSDDatabase::Private
     bool keepConnection = true;
     QString userName; // remembered from the last confirmed login
     std::unique_ptr<ClientConnection> connection;
-    VersionInfo version;
+    std::optional<VersionInfo> version; // read at the first request after the open
+
+    const VersionInfo &versionInfo()
+    {
+        static const VersionInfo closed;
+        if (!connection)
+            return closed;
+        if (!version) {
+            WaitCursor wait;
+            version = connection->version();
+        }
+        return *version;
+    }
 };
 
 TSDDatabase::TSDDatabase(QObject *owner) : QObject(owner), d(new Private)
@@ -151,7 +165,6 @@ void TSDDatabase::Open()
     case stOracle: connection = connectOracle(d->target, user, password.bytes); break;
     default: connection = connectOdbc(d->target, user, password.bytes); break;
     }
-    d->version = connection->version();
     d->connection = std::move(connection);
 }
 
@@ -175,22 +188,22 @@ void TSDDatabase::Close()
     for (TSDQuery *query : Session::instance().queriesOf(d->name))
         query->Close();
     d->connection.reset();
-    d->version = {};
+    d->version.reset();
 }
 
 QString TSDDatabase::ServerVersion() const
 {
-    return d->version.text;
+    return d->versionInfo().text;
 }
 
 quint32 TSDDatabase::ServerVersionNumber() const
 {
-    return d->version.server;
+    return d->versionInfo().server;
 }
 
 quint32 TSDDatabase::ClientVersionNumber() const
 {
-    return d->version.client;
+    return d->versionInfo().client;
 }
 
 ClientConnection *TSDDatabase::connection() const

@@ -43,7 +43,8 @@ public:
     void Open();  // empty target, login, logon; throws on every failure and stays closed
     void Close(); // closes the connection's queries first; a closed connection does nothing
 
-    // Read once after the open, forgotten at the close.
+    // Read from the server at the first request after the open, so that a failure of the
+    // read is no failure of the open; held until the close. Empty or 0 while closed.
     QString ServerVersion() const;       // the version text
     quint32 ServerVersionNumber() const; // major in the high 16 bits, minor in the low
     quint32 ClientVersionNumber() const;

@@ -1,4 +1,6 @@
 #include "application.h"
+#include "fakeoci.h"
+#include "module.h"
 #include "odbcfixture.h"
 #include "odbcmapped.h"
 #include "sddatabase.h"
@@ -11,8 +13,26 @@
 
 using namespace SqlWindowTest;
 
+namespace {
+
+// The stand-in Oracle client library on LD_LIBRARY_PATH, which the window's connection loads.
+const FakeOci &oci()
+{
+    static const FakeOci *control = [] {
+        auto entry = reinterpret_cast<const FakeOci *(*)()>(
+            Module::symbol(Module::load("libclntsh.so"), "fakeOci"));
+        return entry ? entry() : nullptr;
+    }();
+    if (!control)
+        qFatal("the stand-in client library is not on LD_LIBRARY_PATH");
+    return *control;
+}
+
+} // namespace
+
 // Connecting, disconnecting and the data-source administrator of a SQL window, on real data
-// sources: SQLite through its driver and PostgreSQL through psqlodbc.
+// sources: SQLite through its driver and PostgreSQL through psqlodbc; the Oracle kind against
+// the stand-in client library.
 class TestSqlConnect : public QObject
 {
     Q_OBJECT
@@ -160,6 +180,49 @@ private slots:
         QVERIFY(!w->connected());
         QCOMPARE(w->windowTitle(), QStringLiteral("ODBC - "));
         QVERIFY(part<QToolButton>(w, "sb_connect")->isEnabled());
+    }
+
+    // The logon has succeeded when the version is read: a failure of that read is shown,
+    // not logged, and leaves the window connected.
+    void versionReadFailsAfterTheLogon_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::newRow("version text") << "ServerVersion";
+        QTest::newRow("release number") << "ServerRelease";
+    }
+    void versionReadFailsAfterTheLogon()
+    {
+        QFETCH(QString, call);
+        oci().reset();
+        const QString message = QStringLiteral("ORA-03113: end-of-file on communication channel");
+        oci().fail(call.toUtf8().constData(), message.toUtf8().constData(), 0);
+        Tf_sql *w = newWindow(*m_frame);
+        part<QComboBox>(w, "cb_typ")->setCurrentIndex(2);
+        emit part<QComboBox>(w, "cb_typ")->activated(2);
+        part<QLineEdit>(w, "e_database")->setText(QStringLiteral("ORCL"));
+        DialogScript dialogs;
+        answerLogin(dialogs, QStringLiteral("scott"), QStringLiteral("tiger"));
+        part<QToolButton>(w, "sb_connect")->click();
+        QCOMPARE(dialogs.shown().size(), 2); // the login and the error box
+        QCOMPARE(dialogs.shown().last().text, app::errorBoxText(message));
+        QVERIFY(w->connected());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Oracle - ORCL"));
+        QVERIFY(part<QToolButton>(w, "sb_disconnect")->isEnabled());
+        QVERIFY(part<QToolButton>(w, "sb_execute")->isEnabled());
+        QCOMPARE(logLines(w), (QStringList{"Connect", "", ""}));
+
+        // The next open reads the version afresh.
+        part<QToolButton>(w, "sb_disconnect")->click();
+        QVERIFY(!w->connected());
+        oci().reset();
+        answerLogin(dialogs, QStringLiteral("scott"), QStringLiteral("tiger"));
+        part<QToolButton>(w, "sb_connect")->click();
+        QVERIFY(w->connected());
+        const QStringList lines = logLines(w);
+        QCOMPARE(lines.mid(0, 4), (QStringList{"Connect", "", "Disconnect", "Connect"}));
+        QVERIFY2(lines.at(5).startsWith(QLatin1String("Oracle Database")), qPrintable(lines.at(5)));
+        QCOMPARE(lines.at(6), QStringLiteral("Server 19.0"));
+        QCOMPARE(dialogs.shown().size(), 3); // only the second login
     }
 
     void wrongPasswordIsTheServersMessage()

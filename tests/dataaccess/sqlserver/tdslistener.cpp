@@ -4,7 +4,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -195,7 +194,9 @@ TdsListener::TdsListener(Mode mode)
 {
     m_socket = boundSocket(m_port);
     listen(m_socket, 1);
-    if (mode != ListenOnly)
+    if (mode == HangUp)
+        m_thread = std::thread([this] { hangUp(); });
+    else
         m_thread = std::thread([this, mode] { serve(mode == Serve); });
 }
 
@@ -235,6 +236,16 @@ void TdsListener::serve(bool answer)
     close(client);
 }
 
+// Until the listening socket is shut down. The mark is set before the client learns of the
+// hang-up, so it stands by the time the client's logon has failed.
+void TdsListener::hangUp()
+{
+    for (int client; (client = accept(m_socket, nullptr, nullptr)) >= 0;) {
+        m_touched = true;
+        close(client);
+    }
+}
+
 // A batch: the headers' length, the headers, then the statement text.
 bool TdsListener::answerBatch(int client, const QByteArray &payload)
 {
@@ -271,12 +282,6 @@ const TdsListener::Login &TdsListener::login()
     if (m_thread.joinable())
         m_thread.join();
     return m_login;
-}
-
-bool TdsListener::untouched() const
-{
-    pollfd p{m_socket, POLLIN, 0};
-    return poll(&p, 1, 0) == 0;
 }
 
 quint16 closedPort()

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -14,9 +15,9 @@ class TdsListener
 {
 public:
     enum Mode {
-        ListenOnly, // never accepts: a connection attempt stays pending for untouched()
-        ReadLogin,  // hangs up once the login record has arrived
-        Serve       // accepts the login and answers batches until the client leaves
+        HangUp,    // hangs up on every client at once, so that a logon fails without waiting
+        ReadLogin, // hangs up once the login record has arrived
+        Serve      // accepts the login and answers batches until the client leaves
     };
     struct Login
     {
@@ -31,16 +32,18 @@ public:
     // Waits for the connection to end; then holds what arrived.
     const Login &login();
     QStringList batches() const; // the statement texts received so far
-    // True when no client has tried to connect (does not wait); ListenOnly only.
-    bool untouched() const;
+    // True when no client has connected so far (does not wait); HangUp only.
+    bool untouched() const { return !m_touched; }
 
 private:
     void serve(bool answer);
+    void hangUp();
     bool answerBatch(int client, const QByteArray &payload);
 
     int m_socket = -1;
     quint16 m_port = 0;
     std::thread m_thread;
+    std::atomic<bool> m_touched = false;
     Login m_login;
     mutable std::mutex m_mutex;
     QStringList m_batches;

@@ -117,6 +117,14 @@ private slots:
                                                   << "pw;DATABASE={master";
         QTest::newRow("opening braces and equals") << QByteArray("{db") << "{sa"
                                                    << "=a{b=";
+        QTest::newRow("closing braces") << QByteArray("d}b}") << "}s}a"
+                                        << "p}w}}";
+        QTest::newRow("closing brace and semicolon") << QByteArray("d;}b") << "s;}a"
+                                                     << "{p}w}";
+        QTest::newRow("spaces and backslashes") << QByteArray(" d\\b ") << " sa "
+                                                << " p\\ w ";
+        QTest::newRow("Latin-1") << QByteArray("Caf\xc3\xa9s") << "M\u00fcller"
+                                 << "h\u00e9sl\u00f3\u00ff";
     }
     void loginArrivesWhole()
     {
@@ -125,7 +133,9 @@ private slots:
         QFETCH(QString, password);
         OdbcFixture odbc;
         TdsListener server;
-        QVERIFY(!openError(loopback(server.port(), database), user, password).isEmpty());
+        // The driver's own failure once the listener hangs up: the login went out.
+        const QString error = openError(loopback(server.port(), database), user, password);
+        QVERIFY2(error.startsWith(QLatin1String("[FreeTDS]")), qPrintable(error));
         const TdsListener::Login &login = server.login();
         QVERIFY(login.received);
         QCOMPARE(login.user, user);
@@ -174,11 +184,12 @@ private slots:
                  QStringLiteral("Error creating cursor handle"));
         QCOMPARE(failure("SELECT * FROM missing"),
                  QStringLiteral("[FreeTDS][SQL Server]Invalid object name 'missing'."));
-        query.setSQL("UPDATE t SET name = 'x'");
+        query.setSQL("UPDATE t SET name = 'M\xc3\xbcller \xe2\x82\xac'");
         query.ExecSQL();
-        QCOMPARE(server.batches().mid(1),
-                 (QStringList{"SELECT id, name FROM t", "INSERT INTO t VALUES (3)",
-                              "SELECT * FROM missing", "UPDATE t SET name = 'x'"}));
+        QCOMPARE(
+            server.batches().mid(1),
+            (QStringList{"SELECT id, name FROM t", "INSERT INTO t VALUES (3)",
+                         "SELECT * FROM missing", "UPDATE t SET name = 'M\u00fcller \u20ac'"}));
         db.Close();
         QCOMPARE(server.login().database, QStringLiteral("Payroll"));
     }
@@ -203,18 +214,36 @@ private slots:
         }
         OdbcFixture odbc;
         writeDrivers(odbc, drivers);
-        TdsListener server(TdsListener::ListenOnly);
+        TdsListener server(TdsListener::HangUp);
         QCOMPARE(openError(loopback(server.port(), "Payroll")), message);
         QVERIFY(server.untouched()); // no logon was tried
     }
 
-    void unsafeValueRefusedBeforeLogon()
+    void valueRefusedBeforeLogon_data()
     {
+        QTest::addColumn<QByteArray>("database");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("closing brace and semicolon")
+            << QByteArray() << "x};UID={admin"
+            << "The password holds \"};\", which the FreeTDS driver cannot take";
+        QTest::newRow("beyond Latin-1") << QByteArray() << "h\u010d\u20ac"
+                                        << "The password holds a character beyond Latin-1, which "
+                                           "the FreeTDS driver cannot take";
+        QTest::newRow("too long for the login record")
+            << QByteArray(129, 'd') << "secret"
+            << "The database name is longer than 128 characters, which the FreeTDS driver "
+               "cannot take";
+    }
+    void valueRefusedBeforeLogon()
+    {
+        QFETCH(QByteArray, database);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
         OdbcFixture odbc;
-        TdsListener server(TdsListener::ListenOnly);
-        QCOMPARE(openError(loopback(server.port()), QStringLiteral("sa"),
-                           QStringLiteral("x};UID={admin")),
-                 QStringLiteral("The password holds \"};\", which the FreeTDS driver cannot take"));
+        TdsListener server(TdsListener::HangUp);
+        QCOMPARE(openError(loopback(server.port(), database), QStringLiteral("sa"), password),
+                 message);
         QVERIFY(server.untouched());
     }
 };
