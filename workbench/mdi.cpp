@@ -90,9 +90,23 @@ void Tf_mdi::createStatusPanels()
         m_panels[i]->setFrameShape(QFrame::Panel);
         m_panels[i]->setFrameShadow(QFrame::Sunken);
     }
-    m_panels[0]->setFixedWidth(50);
-    ui->StatusBar1->addWidget(m_panels[0]);
-    ui->StatusBar1->addWidget(m_panels[1], 1);
+    // Placed by hand: the status bar's own layout adds margins and spacing around its items.
+    ui->StatusBar1->installEventFilter(this);
+    placeStatusPanels();
+}
+
+void Tf_mdi::placeStatusPanels()
+{
+    const QRect bar = ui->StatusBar1->rect();
+    m_panels[0]->setGeometry(0, 0, 50, bar.height());
+    m_panels[1]->setGeometry(50, 0, qMax(0, bar.width() - 50), bar.height());
+}
+
+bool Tf_mdi::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->StatusBar1 && event->type() == QEvent::Resize)
+        placeStatusPanels();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void Tf_mdi::connectMenus()

@@ -33,10 +33,12 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void createStatusPanels();
+    void placeStatusPanels();
     void connectMenus();
     void FormCreate();
     void FormDestroy();

@@ -83,6 +83,14 @@ private slots:
         QCOMPARE(m_frame->size(), QSize(696, 480));
         QCOMPARE(m_frame->statusBar()->height(), 19);
         QCOMPARE(m_frame->statusPanel(0)->width(), 50);
+        // Panel 0 from the left edge, panel 1 from 50 pixels to the right end of the bar.
+        const QRect bar = m_frame->statusBar()->rect();
+        QCOMPARE(m_frame->statusPanel(0)->geometry().left(), 0);
+        QCOMPARE(m_frame->statusPanel(1)->geometry().left(), 50);
+        QCOMPARE(m_frame->statusPanel(1)->geometry().right(), bar.right());
+        m_frame->resize(900, 480);
+        QCOMPARE(m_frame->statusPanel(1)->geometry().left(), 50);
+        QCOMPARE(m_frame->statusPanel(1)->geometry().right(), m_frame->statusBar()->rect().right());
         const QList<QAction *> file = m_frame->menuBar()->actions().at(0)->menu()->actions();
         QCOMPARE(file.size(), 1);
         QCOMPARE(file[0]->text(), QStringLiteral("New"));
