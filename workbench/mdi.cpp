@@ -114,6 +114,13 @@ void Tf_mdi::connectMenus()
     connect(ui->New1, &QAction::triggered, this, app::guard([this](bool) { NewSqlWindow(); }));
     connect(ui->Tile1, &QAction::triggered, this, app::guard([this](bool) { Tile1Click(); }));
     connect(ui->Cascade1, &QAction::triggered, this, app::guard([this](bool) { Cascade1Click(); }));
+    // Ctrl+F4 closes the active child, as the platform's MDI does. Where the desktop's own
+    // close keys hold it already, each child's system menu has it and a second one would
+    // make the key ambiguous.
+    if (QKeySequence::keyBindings(QKeySequence::Close).contains(ui->CloseChild->shortcut()))
+        ui->CloseChild->setShortcut(QKeySequence());
+    connect(ui->CloseChild, &QAction::triggered, this,
+            app::guard([this](bool) { ui->ClientArea->closeActiveSubWindow(); }));
     connect(ui->About2, &QAction::triggered, this, app::guard([this](bool) { About2Click(); }));
     connect(ui->Windows1, &QMenu::aboutToShow, this, app::guard([this] { fillWindowList(); }));
     connect(ui->ClientArea, &QMdiArea::subWindowActivated, this,

@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
@@ -137,6 +138,48 @@ private slots:
         // Choosing an entry activates its window.
         menu->actions().at(3)->trigger();
         QCOMPARE(m_frame->ClientArea()->activeSubWindow(), windows[0]);
+    }
+
+    void closeKeysCloseTheActiveWindow_data()
+    {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        const QKeySequence ctrlF4(Qt::CTRL | Qt::Key_F4);
+        const QKeySequence ctrlW(Qt::CTRL | Qt::Key_W);
+        QTest::newRow("Ctrl+F4") << ctrlF4 << false << 0 << true;
+        QTest::newRow("Ctrl+W") << ctrlW << false << 0 << true;
+        QTest::newRow("Ctrl+F4, connected, Yes") << ctrlF4 << true << int(QMessageBox::Yes) << true;
+        QTest::newRow("Ctrl+F4, connected, No") << ctrlF4 << true << int(QMessageBox::No) << false;
+    }
+    void closeKeysCloseTheActiveWindow()
+    {
+        QFETCH(QKeySequence, keys);
+        QFETCH(bool, connected);
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        QPointer<Tf_sql> other = newWindow();
+        QPointer<Tf_sql> active = newWindow();
+        active->SetConnected(connected);
+        m_frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_frame.get()));
+        DialogScript dialogs;
+        dialogs.answer([answer](QDialog &) { return answer; });
+        QTest::keySequence(m_frame.get(), keys);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(active.isNull(), closed);
+        QVERIFY(other);
+        QCOMPARE(dialogs.texts(),
+                 connected ? QStringList{QStringLiteral("Disconnect ?")} : QStringList());
+        // With no window left, the keys do nothing.
+        if (active)
+            active->SetConnected(false);
+        for (Tf_sql *w : sqlWindows(*m_frame))
+            QVERIFY(w->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::keySequence(m_frame.get(), keys);
+        QVERIFY(m_frame->isVisible());
     }
 
     void tileStacksWindowsFullWidth()
