@@ -41,6 +41,9 @@ Tf_sql::Tf_sql() : ui(new Ui::Tf_sql)
     setWidget(panel);
     setWindowTitle(panel->windowTitle());
     resize(designed);
+    // The upper part keeps its height when the window is resized; the lower part takes the rest.
+    ui->RxSplitter1->setStretchFactor(0, 0);
+    ui->RxSplitter1->setStretchFactor(1, 1);
     ui->RxSplitter1->setSizes({217, designed.height() - 217});
     createComponents();
     connectControls();

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -116,6 +117,68 @@ private slots:
         QCOMPARE(w->serverKind(), quint8(0));
         QVERIFY(w->history().isEmpty());
         QCOMPARE(part<QToolButton>(w, qPrintable(name))->isEnabled(), enabled);
+    }
+
+    // The upper part keeps its height; the lower part takes what is left.
+    void upperPartKeepsItsHeight_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("as opened") << "none";
+        QTest::newRow("taller") << "taller";
+        QTest::newRow("shorter") << "shorter";
+        QTest::newRow("maximised") << "maximised";
+        QTest::newRow("tiled") << "tiled";
+    }
+    void upperPartKeepsItsHeight()
+    {
+        QFETCH(QString, change);
+        m_frame->resize(900, 1300);
+        Tf_sql *w = newWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        if (change == QLatin1String("taller"))
+            w->resize(696, 800);
+        else if (change == QLatin1String("shorter"))
+            w->resize(696, 400);
+        else if (change == QLatin1String("maximised"))
+            w->showMaximized();
+        else if (change == QLatin1String("tiled")) {
+            newWindow();
+            m_frame->menuBar()->actions().at(2)->menu()->actions().at(0)->trigger(); // Tile
+        }
+        QCoreApplication::processEvents();
+        auto *splitter = part<QSplitter>(w, "RxSplitter1");
+        QCOMPARE(part<QWidget>(w, "Panel2")->height(), 217);
+        QCOMPARE(part<QWidget>(w, "Panel4")->height(), splitter->height() - 217 - 5);
+    }
+
+    void splitterDragsWithinItsLimits()
+    {
+        Tf_sql *w = newWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        auto *splitter = part<QSplitter>(w, "RxSplitter1");
+        auto *upper = part<QWidget>(w, "Panel2");
+        auto *lower = part<QWidget>(w, "Panel4");
+        QSplitterHandle *handle = splitter->handle(1);
+        const auto drag = [&](int top) {
+            // Grabbed in its middle, the handle's top goes to the given height in the splitter.
+            const QPoint grip = handle->rect().center();
+            QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+            const QPoint to = handle->mapFromParent(QPoint(handle->x() + grip.x(), top + grip.y()));
+            QMouseEvent move(QEvent::MouseMove, to, handle->mapToGlobal(to), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(handle, &move);
+            QTest::mouseRelease(handle, Qt::LeftButton, {}, to);
+        };
+        drag(150);
+        QCOMPARE(upper->height(), 150);
+        drag(10);
+        QCOMPARE(upper->height(), 50);
+        drag(splitter->height() - 10);
+        QCOMPARE(lower->height(), 50);
+        drag(120);
+        w->resize(696, 600);
+        QCoreApplication::processEvents();
+        QCOMPARE(upper->height(), 120);
     }
 
     void toolbarLayout_data()
