@@ -15,8 +15,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 
 #include <algorithm>
 #include <chrono>
@@ -75,6 +78,22 @@ Tf_mdi::~Tf_mdi()
 QMdiArea *Tf_mdi::ClientArea() const
 {
     return ui->ClientArea;
+}
+
+void Tf_mdi::addChild(QMdiSubWindow *child)
+{
+    // As the platform places MDI children: each new one a caption's height right of and below
+    // the one before, from the top left again once the places reach a third of the way down.
+    const int before = int(ui->ClientArea->subWindowList().size());
+    ui->ClientArea->addSubWindow(child);
+    QStyleOptionTitleBar caption;
+    caption.initFrom(child);
+    const QStyle *style = child->style();
+    const int step = style->pixelMetric(QStyle::PM_TitleBarHeight, &caption, child)
+        + style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, child);
+    const int places = ui->ClientArea->viewport()->height() / (3 * step) + 1;
+    const int place = before % places;
+    child->move(place * step, place * step);
 }
 
 QLabel *Tf_mdi::statusPanel(int index) const
@@ -154,7 +173,9 @@ void Tf_mdi::Tile1Click()
     }
     if (windows.isEmpty())
         return;
-    const QRect area = ui->ClientArea->viewport()->rect();
+    scrollToOrigin();
+    // The area without scroll bars: tiled, the windows fit it and the bars go.
+    const QRect area(QPoint(0, 0), ui->ClientArea->maximumViewportSize());
     const int height = area.height() / int(windows.size());
     for (int i = 0; i < windows.size(); ++i) {
         if (windows[i]->isMaximized())
@@ -167,7 +188,15 @@ void Tf_mdi::Tile1Click()
 
 void Tf_mdi::Cascade1Click()
 {
+    scrollToOrigin();
     ui->ClientArea->cascadeSubWindows();
+}
+
+void Tf_mdi::scrollToOrigin()
+{
+    // The windows are arranged in the client area as it stands unscrolled.
+    ui->ClientArea->horizontalScrollBar()->setValue(0);
+    ui->ClientArea->verticalScrollBar()->setValue(0);
 }
 
 void Tf_mdi::About2Click()

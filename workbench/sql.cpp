@@ -49,7 +49,7 @@ Tf_sql::Tf_sql() : ui(new Ui::Tf_sql)
     connectControls();
     connectMenu();
     if (f_mdi)
-        f_mdi->ClientArea()->addSubWindow(this);
+        f_mdi->addChild(this);
     app::guarded([this] { FormCreate(); });
     show();
 }

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
@@ -138,6 +139,43 @@ private slots:
         // Choosing an entry activates its window.
         menu->actions().at(3)->trigger();
         QCOMPARE(m_frame->ClientArea()->activeSubWindow(), windows[0]);
+    }
+
+    void clientAreaScrollsToAWindowReachingPastIt()
+    {
+        QMdiArea *area = m_frame->ClientArea();
+        Tf_sql *w = newWindow(); // as designed, taller than the frame's client area
+        QCoreApplication::processEvents();
+        QVERIFY(w->height() > area->viewport()->height());
+        QScrollBar *vertical = area->verticalScrollBar();
+        QVERIFY(vertical->isVisible());
+        vertical->setValue(vertical->maximum());
+        QCOMPARE(w->geometry().bottom(), area->viewport()->rect().bottom());
+        // Tiled from there, the window fits the client area and the bars go.
+        m_frame->menuBar()->actions().at(2)->menu()->actions().at(0)->trigger(); // Tile
+        QCoreApplication::processEvents();
+        QVERIFY(!vertical->isVisible());
+        QVERIFY(!area->horizontalScrollBar()->isVisible());
+        QCOMPARE(w->geometry(), area->viewport()->rect());
+    }
+
+    void newWindowsOpenAsACascade()
+    {
+        m_frame->resize(900, 700);
+        QList<QPoint> places;
+        for (int i = 0; i < 3; ++i)
+            places << newWindow()->pos();
+        QCOMPARE(places[0], QPoint(0, 0));
+        const QPoint step = places[1] - places[0];
+        QVERIFY2(step.x() > 0 && step.x() == step.y(), qPrintable(QString::number(step.x())));
+        QCOMPARE(places[2] - places[1], step);
+        // However many open, each new window starts in the upper part of the client area.
+        const QRect area = m_frame->ClientArea()->viewport()->rect();
+        for (int i = 0; i < 40; ++i) {
+            const QPoint place = newWindow()->pos();
+            QVERIFY(area.contains(place));
+            QVERIFY(place.y() <= area.height() / 3);
+        }
     }
 
     void closeKeysCloseTheActiveWindow_data()
