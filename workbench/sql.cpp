@@ -18,8 +18,6 @@
 #include "ui_sql.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
-#include <QFontDialog>
 #include <QMdiArea>
 #include <QMenu>
 
@@ -65,15 +63,6 @@ void Tf_sql::createComponents()
     SDQuery1 = new TSDQuery(this);
     SDQuery1->setObjectName(QStringLiteral("SDQuery1"));
     ui->DBGrid1->setModel(SDQuery1->model());
-    OpenDialog1 = new QFileDialog(this);
-    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog1->setFileMode(QFileDialog::AnyFile);
-    OpenDialog1->setNameFilters(
-        {QStringLiteral("SQL (*.ddl *.sql *.txt)"), QStringLiteral("All files (*)")});
-    OpenDialog1->setDefaultSuffix(QStringLiteral("sql"));
-    FontDialog1 = new QFontDialog(this);
-    FontDialog1->setObjectName(QStringLiteral("FontDialog1"));
 
     const std::pair<QToolButton *, ToolbarPicture> pictures[] = {
         {ui->sb_connect, ToolbarPicture::Connect}, {ui->sb_disconnect, ToolbarPicture::Disconnect},

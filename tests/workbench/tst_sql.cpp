@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
@@ -477,6 +478,61 @@ private slots:
         QCOMPARE(offered, script.fileName());
         QCOMPARE(editor->wholeText(), QByteArray("select 1\n"));
         QCOMPARE(dialogs.shown().size(), 2);
+    }
+
+    // What a showing of the open dialog offers: the last file chosen in that window, or
+    // nothing; a name typed into a cancelled showing is not kept.
+    void openDialogOffersTheLastFileChosen_data()
+    {
+        QTest::addColumn<QStringList>("showings"); // window, then "choose" or "cancel", name
+        QTest::addColumn<QString>("offered");      // in window a afterwards; empty: nothing
+        QTest::newRow("typed, cancelled")
+            << QStringList{QStringLiteral("a cancel typed.sql")} << QString();
+        QTest::newRow("typed, cancelled after a choice")
+            << QStringList{QStringLiteral("a choose one.sql"), QStringLiteral("a cancel typed.sql")}
+            << QStringLiteral("one.sql");
+        QTest::newRow("chosen twice")
+            << QStringList{QStringLiteral("a choose one.sql"), QStringLiteral("a choose two.sql")}
+            << QStringLiteral("two.sql");
+        QTest::newRow("chosen in another window")
+            << QStringList{QStringLiteral("b choose one.sql")} << QString();
+    }
+    void openDialogOffersTheLastFileChosen()
+    {
+        QFETCH(QStringList, showings);
+        QFETCH(QString, offered);
+        for (const char *name : {"one.sql", "two.sql"}) {
+            QFile f(m_files.filePath(QLatin1String(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        Tf_sql *a = newWindow();
+        Tf_sql *b = newWindow();
+        DialogScript dialogs;
+        for (const QString &showing : showings) {
+            const QStringList words = showing.split(u' ');
+            Tf_sql *w = words[0] == QLatin1String("a") ? a : b;
+            w->SetConnected(true);
+            const bool choose = words[1] == QLatin1String("choose");
+            const QString file = m_files.filePath(words[2]);
+            dialogs.answer([choose, file](QDialog &d) {
+                static_cast<QFileDialog &>(d).selectFile(file);
+                return int(choose ? QDialog::Accepted : QDialog::Rejected);
+            });
+            part<QToolButton>(w, "sb_openddl")->click();
+        }
+        QString shown;
+        dialogs.answer([&shown](QDialog &d) {
+            shown = static_cast<QFileDialog &>(d).selectedFiles().value(0);
+            return int(QDialog::Rejected);
+        });
+        a->SetConnected(true);
+        part<QToolButton>(a, "sb_openddl")->click();
+        QCOMPARE(dialogs.pendingAnswers(), 0);
+        if (offered.isEmpty())
+            QVERIFY2(QFileInfo(shown).isDir(), qPrintable(shown)); // no file name in it
+        else
+            QCOMPARE(shown, m_files.filePath(offered));
+        QCOMPARE(dialogs.texts(), QStringList(showings.size() + 1, QString())); // no error box
     }
 
     // The name picked or typed is "x"; which files exist decides what is loaded.
