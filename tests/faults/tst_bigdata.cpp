@@ -196,8 +196,9 @@ private slots:
         // The application's shared worker threads that the dialog woke stay a while; emptied,
         // the pool gives back its threads too.
         QThreadPool::globalInstance()->waitForDone();
+        // A joined thread leaves the system's list a moment later.
+        QTRY_COMPARE(entries("/proc/self/task"), threads);
         QCOMPARE(entries("/proc/self/fd"), descriptors);
-        QCOMPARE(entries("/proc/self/task"), threads);
         for (Tf_sql *window : windows) {
             window->SetConnected(false);
             QVERIFY(window->close());
