@@ -89,8 +89,10 @@ void Tf_mdi::addChild(QMdiSubWindow *child)
     QStyleOptionTitleBar caption;
     caption.initFrom(child);
     const QStyle *style = child->style();
-    const int step = style->pixelMetric(QStyle::PM_TitleBarHeight, &caption, child)
-        + style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, child);
+    const int step
+        = qMax(1,
+               style->pixelMetric(QStyle::PM_TitleBarHeight, &caption, child)
+                   + style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, child));
     const int places = ui->ClientArea->viewport()->height() / (3 * step) + 1;
     const int place = before % places;
     child->move(place * step, place * step);
