@@ -15,8 +15,8 @@ QString &titleStorage()
 
 void setTitle(const QString &title)
 {
+    // Not Qt's application display name: the window system would show it after every title.
     titleStorage() = title;
-    QGuiApplication::setApplicationDisplayName(title);
 }
 
 QString title()

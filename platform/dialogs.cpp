@@ -3,8 +3,12 @@
 #include "application.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
 
 namespace Dialogs {
 
@@ -35,6 +39,17 @@ int showBox(QMessageBox::Icon icon, const QString &title, const QString &text,
     return exec(box);
 }
 
+// The program keeps no settings between runs: the user's settings that Qt writes for this
+// process go to a folder of its own, removed when the process ends.
+void keepUserSettingsInProcess()
+{
+    static const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/tarnix-XXXXXX"));
+    // Nothing can be written under a device, should no folder be made.
+    const QString path = folder.isValid() ? folder.path() : QStringLiteral("/dev/null");
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, path);
+}
+
 } // namespace
 
 Handler setHandler(Handler handler)
@@ -49,6 +64,15 @@ int exec(QDialog &dialog)
     if (const Handler &handler = currentHandler())
         return handler(dialog);
     return dialog.exec();
+}
+
+std::unique_ptr<QFileDialog> newFileDialog(QWidget *parent)
+{
+    keepUserSettingsInProcess();
+    auto dialog = std::make_unique<QFileDialog>(parent);
+    // A desktop's own dialog would keep a list of the files chosen in the user's home.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    return dialog;
 }
 
 void warning(const QString &text)

@@ -4,8 +4,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QDialog;
+class QFileDialog;
+class QWidget;
 
 // Every modal dialog of the program is shown through here, so that tests can answer it.
 namespace Dialogs {
@@ -17,6 +20,10 @@ using Handler = std::function<int(QDialog &)>;
 Handler setHandler(Handler handler);
 
 int exec(QDialog &dialog);
+
+// A file dialog for one showing, Qt's own on every desktop. What Qt's file dialog keeps among
+// the user's settings when it goes (its history, last folder and view) stays with this process.
+std::unique_ptr<QFileDialog> newFileDialog(QWidget *parent);
 
 // The warning kind: title "Warning", warning icon, one OK button, centred on the screen.
 void warning(const QString &text);

@@ -9,7 +9,7 @@ packages=(
     libqscintilla2-qt6-dev
     unixodbc unixodbc-dev odbcinst
     libsqliteodbc sqlite3 odbc-postgresql postgresql tdsodbc
-    xvfb xauth xdotool x11-apps imagemagick
+    xvfb xauth xdotool x11-apps x11-utils imagemagick
     fonts-dejavu-core
 )
 

@@ -6,6 +6,7 @@
 #include "ui_about.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QStyle>
 
@@ -53,6 +54,14 @@ void Tf_about::l_emailClick()
 void Tf_about::l_urlClick()
 {
     Desktop::openUrl(QUrl(ui->l_url->text()));
+}
+
+void Tf_about::keyPressEvent(QKeyEvent *event)
+{
+    // Only OK, Enter and the close box close the box: Escape does nothing here.
+    if (event->matches(QKeySequence::Cancel))
+        return;
+    QDialog::keyPressEvent(event);
 }
 
 bool Tf_about::event(QEvent *event)

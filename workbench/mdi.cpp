@@ -15,8 +15,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 
 #include <algorithm>
 #include <chrono>
@@ -77,6 +80,24 @@ QMdiArea *Tf_mdi::ClientArea() const
     return ui->ClientArea;
 }
 
+void Tf_mdi::addChild(QMdiSubWindow *child)
+{
+    // As the platform places MDI children: each new one a caption's height right of and below
+    // the one before, from the top left again once the places reach a third of the way down.
+    const int before = int(ui->ClientArea->subWindowList().size());
+    ui->ClientArea->addSubWindow(child);
+    QStyleOptionTitleBar caption;
+    caption.initFrom(child);
+    const QStyle *style = child->style();
+    const int step
+        = qMax(1,
+               style->pixelMetric(QStyle::PM_TitleBarHeight, &caption, child)
+                   + style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, child));
+    const int places = ui->ClientArea->viewport()->height() / (3 * step) + 1;
+    const int place = before % places;
+    child->move(place * step, place * step);
+}
+
 QLabel *Tf_mdi::statusPanel(int index) const
 {
     return m_panels[index];
@@ -90,9 +111,23 @@ void Tf_mdi::createStatusPanels()
         m_panels[i]->setFrameShape(QFrame::Panel);
         m_panels[i]->setFrameShadow(QFrame::Sunken);
     }
-    m_panels[0]->setFixedWidth(50);
-    ui->StatusBar1->addWidget(m_panels[0]);
-    ui->StatusBar1->addWidget(m_panels[1], 1);
+    // Placed by hand: the status bar's own layout adds margins and spacing around its items.
+    ui->StatusBar1->installEventFilter(this);
+    placeStatusPanels();
+}
+
+void Tf_mdi::placeStatusPanels()
+{
+    const QRect bar = ui->StatusBar1->rect();
+    m_panels[0]->setGeometry(0, 0, 50, bar.height());
+    m_panels[1]->setGeometry(50, 0, qMax(0, bar.width() - 50), bar.height());
+}
+
+bool Tf_mdi::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->StatusBar1 && event->type() == QEvent::Resize)
+        placeStatusPanels();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void Tf_mdi::connectMenus()
@@ -100,6 +135,13 @@ void Tf_mdi::connectMenus()
     connect(ui->New1, &QAction::triggered, this, app::guard([this](bool) { NewSqlWindow(); }));
     connect(ui->Tile1, &QAction::triggered, this, app::guard([this](bool) { Tile1Click(); }));
     connect(ui->Cascade1, &QAction::triggered, this, app::guard([this](bool) { Cascade1Click(); }));
+    // Ctrl+F4 closes the active child, as the platform's MDI does. Where the desktop's own
+    // close keys hold it already, each child's system menu has it and a second one would
+    // make the key ambiguous.
+    if (QKeySequence::keyBindings(QKeySequence::Close).contains(ui->CloseChild->shortcut()))
+        ui->CloseChild->setShortcut(QKeySequence());
+    connect(ui->CloseChild, &QAction::triggered, this,
+            app::guard([this](bool) { ui->ClientArea->closeActiveSubWindow(); }));
     connect(ui->About2, &QAction::triggered, this, app::guard([this](bool) { About2Click(); }));
     connect(ui->Windows1, &QMenu::aboutToShow, this, app::guard([this] { fillWindowList(); }));
     connect(ui->ClientArea, &QMdiArea::subWindowActivated, this,
@@ -133,7 +175,9 @@ void Tf_mdi::Tile1Click()
     }
     if (windows.isEmpty())
         return;
-    const QRect area = ui->ClientArea->viewport()->rect();
+    scrollToOrigin();
+    // The area without scroll bars: tiled, the windows fit it and the bars go.
+    const QRect area(QPoint(0, 0), ui->ClientArea->maximumViewportSize());
     const int height = area.height() / int(windows.size());
     for (int i = 0; i < windows.size(); ++i) {
         if (windows[i]->isMaximized())
@@ -146,7 +190,15 @@ void Tf_mdi::Tile1Click()
 
 void Tf_mdi::Cascade1Click()
 {
+    scrollToOrigin();
     ui->ClientArea->cascadeSubWindows();
+}
+
+void Tf_mdi::scrollToOrigin()
+{
+    // The windows are arranged in the client area as it stands unscrolled.
+    ui->ClientArea->horizontalScrollBar()->setValue(0);
+    ui->ClientArea->verticalScrollBar()->setValue(0);
 }
 
 void Tf_mdi::About2Click()

@@ -24,6 +24,8 @@ public:
     ~Tf_mdi() override;
 
     QMdiArea *ClientArea() const;
+    // Adds a SQL window at the client area's next default place.
+    void addChild(QMdiSubWindow *child);
     QLabel *statusPanel(int index) const;
     void NewSqlWindow();
     // The SQL windows in the order the close query asks them: the most recently active first.
@@ -33,15 +35,18 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void createStatusPanels();
+    void placeStatusPanels();
     void connectMenus();
     void FormCreate();
     void FormDestroy();
     void Tile1Click();
     void Cascade1Click();
+    void scrollToOrigin();
     void About2Click();
     void AppEvents1Hint(const QString &hint);
     void mergeChildMenus(QMdiSubWindow *active);

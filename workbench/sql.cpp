@@ -18,8 +18,6 @@
 #include "ui_sql.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
-#include <QFontDialog>
 #include <QMdiArea>
 #include <QMenu>
 
@@ -41,12 +39,15 @@ Tf_sql::Tf_sql() : ui(new Ui::Tf_sql)
     setWidget(panel);
     setWindowTitle(panel->windowTitle());
     resize(designed);
+    // The upper part keeps its height when the window is resized; the lower part takes the rest.
+    ui->RxSplitter1->setStretchFactor(0, 0);
+    ui->RxSplitter1->setStretchFactor(1, 1);
     ui->RxSplitter1->setSizes({217, designed.height() - 217});
     createComponents();
     connectControls();
     connectMenu();
     if (f_mdi)
-        f_mdi->ClientArea()->addSubWindow(this);
+        f_mdi->addChild(this);
     app::guarded([this] { FormCreate(); });
     show();
 }
@@ -62,15 +63,6 @@ void Tf_sql::createComponents()
     SDQuery1 = new TSDQuery(this);
     SDQuery1->setObjectName(QStringLiteral("SDQuery1"));
     ui->DBGrid1->setModel(SDQuery1->model());
-    OpenDialog1 = new QFileDialog(this);
-    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog1->setFileMode(QFileDialog::AnyFile);
-    OpenDialog1->setNameFilters(
-        {QStringLiteral("SQL (*.ddl *.sql *.txt)"), QStringLiteral("All files (*)")});
-    OpenDialog1->setDefaultSuffix(QStringLiteral("sql"));
-    FontDialog1 = new QFontDialog(this);
-    FontDialog1->setObjectName(QStringLiteral("FontDialog1"));
 
     const std::pair<QToolButton *, ToolbarPicture> pictures[] = {
         {ui->sb_connect, ToolbarPicture::Connect}, {ui->sb_disconnect, ToolbarPicture::Disconnect},

@@ -9,8 +9,6 @@
 
 #include <memory>
 
-class QFileDialog;
-class QFontDialog;
 class QMenu;
 class TExtHighlighter;
 class TSDDatabase;
@@ -88,8 +86,7 @@ private:
     TExtHighlighter *ExtHighlighter1 = nullptr;
     TSDDatabase *SDDatabase1 = nullptr;
     TSDQuery *SDQuery1 = nullptr;
-    QFileDialog *OpenDialog1 = nullptr;
-    QFontDialog *FontDialog1 = nullptr;
+    // The open and font dialogs are made for each showing; the window keeps the file chosen.
     QString FLastFile;
 
     quint8 FServerKind = 0;

@@ -1,6 +1,7 @@
 #include "sqllog.h"
 
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -24,9 +25,14 @@ bool emptyOrEndsWithLineBreak(const QTextDocument &document)
 
 void AddText(QPlainTextEdit &log, const QString &text)
 {
+    // A reader at the end follows what arrives; one who scrolled up keeps the place.
+    QScrollBar *bar = log.verticalScrollBar();
+    const bool following = bar->value() == bar->maximum();
     QTextCursor end(log.document());
     end.movePosition(QTextCursor::End);
     end.insertText(text);
+    if (following)
+        bar->setValue(bar->maximum());
 }
 
 void AddLine(QPlainTextEdit &log, const QString &S)

@@ -80,6 +80,14 @@ QString withoutAddedSuffix(const QString &chosen, const QString &suffix)
 
 void Tf_sql::sb_openddlClick()
 {
+    // Made for this showing: a file dialog holds a thread and file watches while it exists.
+    const std::unique_ptr<QFileDialog> OpenDialog1 = Dialogs::newFileDialog(this);
+    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog1->setFileMode(QFileDialog::AnyFile);
+    OpenDialog1->setNameFilters(
+        {QStringLiteral("SQL (*.ddl *.sql *.txt)"), QStringLiteral("All files (*)")});
+    OpenDialog1->setDefaultSuffix(QStringLiteral("sql"));
     if (!FLastFile.isEmpty())
         OpenDialog1->selectFile(FLastFile);
     if (Dialogs::exec(*OpenDialog1) != QDialog::Accepted)
@@ -93,9 +101,11 @@ void Tf_sql::sb_openddlClick()
 
 void Tf_sql::sb_fontClick()
 {
-    FontDialog1->setCurrentFont(ui->PlusMemo1->editorFont());
-    if (Dialogs::exec(*FontDialog1) == QDialog::Accepted)
-        ui->PlusMemo1->setEditorFont(FontDialog1->selectedFont());
+    QFontDialog FontDialog1(this);
+    FontDialog1.setObjectName(QStringLiteral("FontDialog1"));
+    FontDialog1.setCurrentFont(ui->PlusMemo1->editorFont());
+    if (Dialogs::exec(FontDialog1) == QDialog::Accepted)
+        ui->PlusMemo1->setEditorFont(FontDialog1.selectedFont());
 }
 
 void Tf_sql::PlusMemo1Change()

@@ -1,9 +1,12 @@
 // Loaded into the real program by the end-to-end test (LD_PRELOAD), never shipped: it writes
 // what the program shows to the file named by TARNIX_PROBE_OUT, answers every message box
-// with its default button, and closes the frame once the first SQL window is up.
+// with its default button, and closes the frame once the first SQL window is up. With
+// TARNIX_PROBE_FILE_DIALOG set it first connects the new window to its first data source and
+// opens "Load SQL file", types a name into the dialog and cancels it.
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -12,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 
 #include <dlfcn.h>
 
@@ -53,6 +57,46 @@ bool answerBoxes()
     return any;
 }
 
+// The login dialog is confirmed as it stands; the open dialog gets a name typed into it and
+// is cancelled.
+bool answerDialogs()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *dialog = qobject_cast<QDialog *>(w);
+        if (!dialog || !dialog->isVisible() || qobject_cast<QMessageBox *>(dialog))
+            continue;
+        if (auto *files = qobject_cast<QFileDialog *>(dialog)) {
+            report(QStringLiteral("file dialog ") + files->windowTitle());
+            files->selectFile(QStringLiteral("typed.sql"));
+            files->reject();
+        } else if (dialog->windowTitle() == QLatin1String("Database Login")) {
+            report(QStringLiteral("login"));
+            dialog->accept();
+        } else {
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+void clickButton(QWidget *window, const char *name)
+{
+    if (auto *button = window->findChild<QToolButton *>(QLatin1String(name)))
+        button->click();
+}
+
+// Runs outside the polling timer, which goes on answering the dialogs that this opens.
+void openFileDialog(QMdiSubWindow *window, QMainWindow *frame)
+{
+    if (auto *sources = window->findChild<QComboBox *>(QStringLiteral("cb_datasources")))
+        sources->setCurrentIndex(0);
+    clickButton(window, "sb_connect");
+    clickButton(window, "sb_openddl");
+    clickButton(window, "sb_disconnect");
+    frame->close();
+}
+
 bool reportFrame()
 {
     QMainWindow *f = frame();
@@ -84,7 +128,15 @@ bool reportFrame()
         QObject::connect(w, &QObject::destroyed, [name] { report("destroyed " + name); });
     }
     QObject::connect(f, &QObject::destroyed, [] { report(QStringLiteral("destroyed frame")); });
-    f->close();
+    if (qEnvironmentVariableIsSet("TARNIX_PROBE_FILE_DIALOG")) {
+        QPointer<QMdiSubWindow> active = area->activeSubWindow();
+        QTimer::singleShot(0, f, [active, f] {
+            if (active)
+                openFileDialog(active, f);
+        });
+    } else {
+        f->close();
+    }
     return true;
 }
 
@@ -96,8 +148,13 @@ void startProbe()
         dlopen(library, RTLD_NOW | RTLD_NODELETE);
     auto *timer = new QTimer(qApp);
     timer->setInterval(20);
+    // Polls until the frame has been reported, and on while dialogs may still come.
     QObject::connect(timer, &QTimer::timeout, qApp, [timer] {
-        if (!answerBoxes() && reportFrame())
+        static bool reported = false;
+        if (answerBoxes() || answerDialogs() || reported)
+            return;
+        reported = reportFrame();
+        if (reported && !qEnvironmentVariableIsSet("TARNIX_PROBE_FILE_DIALOG"))
             timer->stop();
     });
     timer->start();

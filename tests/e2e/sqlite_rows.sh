@@ -11,8 +11,9 @@ windowclose=${2:?windowclose helper}
 artifacts=${3:?artifacts folder}
 password='e2e-Pw-7f3c91'
 
-rm -rf "$artifacts"
 mkdir -p "$artifacts"
+# Only this script's files: the other end-to-end test writes beside them at the same time.
+rm -f "$artifacts"/{failure,rows,grid,grid-empty}.png "$artifacts"/std{out,err}.txt
 work=$(mktemp -d /tmp/tarnix-e2e.XXXXXX)
 pid=
 cleanup() {

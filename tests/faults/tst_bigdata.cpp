@@ -3,11 +3,15 @@
 #include "odbcmapped.h"
 #include "resultmodel.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QMdiArea>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <memory>
+
+#include <sys/resource.h>
 
 using namespace FaultWindow;
 
@@ -24,6 +28,11 @@ class TestBigData : public QObject
     static int liveObjects(const QObject &root)
     {
         return int(root.findChildren<QObject *>().size()) + int(QApplication::allWidgets().size());
+    }
+    static int entries(const char *folder)
+    {
+        return int(
+            QDir(QLatin1String(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
     }
     static void flushDeletes()
     {
@@ -152,6 +161,50 @@ private slots:
         QCOMPARE(boxTexts(*m_dialogs).size(), 10); // the ten "Disconnect ?" questions
         QCOMPARE(int(area->subWindowList().size()), windowsBefore);
         QCOMPARE(liveObjects(*m_frame), objectsBefore);
+    }
+
+    // A thousand windows open at once under the usual limit of 1024 open files: a window
+    // holds no thread and no descriptor while its dialogs are closed.
+    void thousandWindowsOpenAtOnce()
+    {
+        rlimit files{};
+        QCOMPARE(getrlimit(RLIMIT_NOFILE, &files), 0);
+        files.rlim_cur = qMin<rlim_t>(1024, files.rlim_max);
+        QCOMPARE(setrlimit(RLIMIT_NOFILE, &files), 0);
+        newWindow(*m_frame)->close(); // what the first window makes once for all
+        flushDeletes();
+        const int descriptors = entries("/proc/self/fd");
+        const int threads = entries("/proc/self/task");
+        QList<Tf_sql *> windows;
+        for (int i = 0; i < 1000; ++i)
+            windows << newWindow(*m_frame);
+        QCOMPARE(int(m_frame->ClientArea()->subWindowList().size()), 1000);
+        QCOMPARE(entries("/proc/self/fd"), descriptors);
+        QCOMPARE(entries("/proc/self/task"), threads);
+        // A dialog shown in one of them is gone with what it held once it has closed.
+        Tf_sql *w = windows.at(500);
+        w->SetConnected(true);
+        int whileShown = 0;
+        m_dialogs->answer([&whileShown](QDialog &) {
+            whileShown = entries("/proc/self/fd");
+            return int(QDialog::Rejected);
+        });
+        click(w, "sb_openddl");
+        flushDeletes();
+        QCOMPARE(m_dialogs->pendingAnswers(), 0);
+        QVERIFY(whileShown > descriptors); // the file dialog's watcher, while it shows
+        // The application's shared worker threads that the dialog woke stay a while; emptied,
+        // the pool gives back its threads too.
+        QThreadPool::globalInstance()->waitForDone();
+        // A joined thread leaves the system's list a moment later.
+        QTRY_COMPARE(entries("/proc/self/task"), threads);
+        QCOMPARE(entries("/proc/self/fd"), descriptors);
+        for (Tf_sql *window : windows) {
+            window->SetConnected(false);
+            QVERIFY(window->close());
+        }
+        flushDeletes();
+        QVERIFY(m_frame->ClientArea()->subWindowList().isEmpty());
     }
 };
 

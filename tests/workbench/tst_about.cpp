@@ -106,6 +106,32 @@ private slots:
         QCOMPARE(box.result(), int(QDialog::Accepted));
     }
 
+    // OK, Enter and the close box close the box; Escape does not.
+    void closingKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("Return") << int(Qt::Key_Return) << true;
+        QTest::newRow("Enter") << int(Qt::Key_Enter) << true;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << false;
+    }
+    void closingKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, closes);
+        Tf_about box(m_frame.get());
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QTest::keyClick(&box, Qt::Key(key));
+        QCOMPARE(box.isVisible(), !closes);
+        if (closes)
+            QCOMPARE(box.result(), int(QDialog::Accepted));
+        // The close box still closes it.
+        box.show();
+        QVERIFY(box.close());
+        QVERIFY(!box.isVisible());
+    }
+
     void linksHandOverAndStayOpen_data()
     {
         QTest::addColumn<QString>("link");

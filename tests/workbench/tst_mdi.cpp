@@ -9,6 +9,8 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
@@ -83,6 +85,14 @@ private slots:
         QCOMPARE(m_frame->size(), QSize(696, 480));
         QCOMPARE(m_frame->statusBar()->height(), 19);
         QCOMPARE(m_frame->statusPanel(0)->width(), 50);
+        // Panel 0 from the left edge, panel 1 from 50 pixels to the right end of the bar.
+        const QRect bar = m_frame->statusBar()->rect();
+        QCOMPARE(m_frame->statusPanel(0)->geometry().left(), 0);
+        QCOMPARE(m_frame->statusPanel(1)->geometry().left(), 50);
+        QCOMPARE(m_frame->statusPanel(1)->geometry().right(), bar.right());
+        m_frame->resize(900, 480);
+        QCOMPARE(m_frame->statusPanel(1)->geometry().left(), 50);
+        QCOMPARE(m_frame->statusPanel(1)->geometry().right(), m_frame->statusBar()->rect().right());
         const QList<QAction *> file = m_frame->menuBar()->actions().at(0)->menu()->actions();
         QCOMPARE(file.size(), 1);
         QCOMPARE(file[0]->text(), QStringLiteral("New"));
@@ -129,6 +139,85 @@ private slots:
         // Choosing an entry activates its window.
         menu->actions().at(3)->trigger();
         QCOMPARE(m_frame->ClientArea()->activeSubWindow(), windows[0]);
+    }
+
+    void clientAreaScrollsToAWindowReachingPastIt()
+    {
+        QMdiArea *area = m_frame->ClientArea();
+        Tf_sql *w = newWindow(); // as designed, taller than the frame's client area
+        QCoreApplication::processEvents();
+        QVERIFY(w->height() > area->viewport()->height());
+        QScrollBar *vertical = area->verticalScrollBar();
+        QVERIFY(vertical->isVisible());
+        vertical->setValue(vertical->maximum());
+        QCOMPARE(w->geometry().bottom(), area->viewport()->rect().bottom());
+        // Tiled from there, the window fits the client area and the bars go.
+        m_frame->menuBar()->actions().at(2)->menu()->actions().at(0)->trigger(); // Tile
+        QCoreApplication::processEvents();
+        QVERIFY(!vertical->isVisible());
+        QVERIFY(!area->horizontalScrollBar()->isVisible());
+        QCOMPARE(w->geometry(), area->viewport()->rect());
+    }
+
+    void newWindowsOpenAsACascade()
+    {
+        m_frame->resize(900, 700);
+        QList<QPoint> places;
+        for (int i = 0; i < 3; ++i)
+            places << newWindow()->pos();
+        QCOMPARE(places[0], QPoint(0, 0));
+        const QPoint step = places[1] - places[0];
+        QVERIFY2(step.x() > 0 && step.x() == step.y(), qPrintable(QString::number(step.x())));
+        QCOMPARE(places[2] - places[1], step);
+        // However many open, each new window starts in the upper part of the client area.
+        const QRect area = m_frame->ClientArea()->viewport()->rect();
+        for (int i = 0; i < 40; ++i) {
+            const QPoint place = newWindow()->pos();
+            QVERIFY(area.contains(place));
+            QVERIFY(place.y() <= area.height() / 3);
+        }
+    }
+
+    void closeKeysCloseTheActiveWindow_data()
+    {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        const QKeySequence ctrlF4(Qt::CTRL | Qt::Key_F4);
+        const QKeySequence ctrlW(Qt::CTRL | Qt::Key_W);
+        QTest::newRow("Ctrl+F4") << ctrlF4 << false << 0 << true;
+        QTest::newRow("Ctrl+W") << ctrlW << false << 0 << true;
+        QTest::newRow("Ctrl+F4, connected, Yes") << ctrlF4 << true << int(QMessageBox::Yes) << true;
+        QTest::newRow("Ctrl+F4, connected, No") << ctrlF4 << true << int(QMessageBox::No) << false;
+    }
+    void closeKeysCloseTheActiveWindow()
+    {
+        QFETCH(QKeySequence, keys);
+        QFETCH(bool, connected);
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        QPointer<Tf_sql> other = newWindow();
+        QPointer<Tf_sql> active = newWindow();
+        active->SetConnected(connected);
+        m_frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_frame.get()));
+        DialogScript dialogs;
+        dialogs.answer([answer](QDialog &) { return answer; });
+        QTest::keySequence(m_frame.get(), keys);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(active.isNull(), closed);
+        QVERIFY(other);
+        QCOMPARE(dialogs.texts(),
+                 connected ? QStringList{QStringLiteral("Disconnect ?")} : QStringList());
+        // With no window left, the keys do nothing.
+        if (active)
+            active->SetConnected(false);
+        for (Tf_sql *w : sqlWindows(*m_frame))
+            QVERIFY(w->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::keySequence(m_frame.get(), keys);
+        QVERIFY(m_frame->isVisible());
     }
 
     void tileStacksWindowsFullWidth()

@@ -11,11 +11,13 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -116,6 +118,68 @@ private slots:
         QCOMPARE(w->serverKind(), quint8(0));
         QVERIFY(w->history().isEmpty());
         QCOMPARE(part<QToolButton>(w, qPrintable(name))->isEnabled(), enabled);
+    }
+
+    // The upper part keeps its height; the lower part takes what is left.
+    void upperPartKeepsItsHeight_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("as opened") << "none";
+        QTest::newRow("taller") << "taller";
+        QTest::newRow("shorter") << "shorter";
+        QTest::newRow("maximised") << "maximised";
+        QTest::newRow("tiled") << "tiled";
+    }
+    void upperPartKeepsItsHeight()
+    {
+        QFETCH(QString, change);
+        m_frame->resize(900, 1300);
+        Tf_sql *w = newWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        if (change == QLatin1String("taller"))
+            w->resize(696, 800);
+        else if (change == QLatin1String("shorter"))
+            w->resize(696, 400);
+        else if (change == QLatin1String("maximised"))
+            w->showMaximized();
+        else if (change == QLatin1String("tiled")) {
+            newWindow();
+            m_frame->menuBar()->actions().at(2)->menu()->actions().at(0)->trigger(); // Tile
+        }
+        QCoreApplication::processEvents();
+        auto *splitter = part<QSplitter>(w, "RxSplitter1");
+        QCOMPARE(part<QWidget>(w, "Panel2")->height(), 217);
+        QCOMPARE(part<QWidget>(w, "Panel4")->height(), splitter->height() - 217 - 5);
+    }
+
+    void splitterDragsWithinItsLimits()
+    {
+        Tf_sql *w = newWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        auto *splitter = part<QSplitter>(w, "RxSplitter1");
+        auto *upper = part<QWidget>(w, "Panel2");
+        auto *lower = part<QWidget>(w, "Panel4");
+        QSplitterHandle *handle = splitter->handle(1);
+        const auto drag = [&](int top) {
+            // Grabbed in its middle, the handle's top goes to the given height in the splitter.
+            const QPoint grip = handle->rect().center();
+            QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+            const QPoint to = handle->mapFromParent(QPoint(handle->x() + grip.x(), top + grip.y()));
+            QMouseEvent move(QEvent::MouseMove, to, handle->mapToGlobal(to), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(handle, &move);
+            QTest::mouseRelease(handle, Qt::LeftButton, {}, to);
+        };
+        drag(150);
+        QCOMPARE(upper->height(), 150);
+        drag(10);
+        QCOMPARE(upper->height(), 50);
+        drag(splitter->height() - 10);
+        QCOMPARE(lower->height(), 50);
+        drag(120);
+        w->resize(696, 600);
+        QCoreApplication::processEvents();
+        QCOMPARE(upper->height(), 120);
     }
 
     void toolbarLayout_data()
@@ -414,6 +478,61 @@ private slots:
         QCOMPARE(offered, script.fileName());
         QCOMPARE(editor->wholeText(), QByteArray("select 1\n"));
         QCOMPARE(dialogs.shown().size(), 2);
+    }
+
+    // What a showing of the open dialog offers: the last file chosen in that window, or
+    // nothing; a name typed into a cancelled showing is not kept.
+    void openDialogOffersTheLastFileChosen_data()
+    {
+        QTest::addColumn<QStringList>("showings"); // window, then "choose" or "cancel", name
+        QTest::addColumn<QString>("offered");      // in window a afterwards; empty: nothing
+        QTest::newRow("typed, cancelled")
+            << QStringList{QStringLiteral("a cancel typed.sql")} << QString();
+        QTest::newRow("typed, cancelled after a choice")
+            << QStringList{QStringLiteral("a choose one.sql"), QStringLiteral("a cancel typed.sql")}
+            << QStringLiteral("one.sql");
+        QTest::newRow("chosen twice")
+            << QStringList{QStringLiteral("a choose one.sql"), QStringLiteral("a choose two.sql")}
+            << QStringLiteral("two.sql");
+        QTest::newRow("chosen in another window")
+            << QStringList{QStringLiteral("b choose one.sql")} << QString();
+    }
+    void openDialogOffersTheLastFileChosen()
+    {
+        QFETCH(QStringList, showings);
+        QFETCH(QString, offered);
+        for (const char *name : {"one.sql", "two.sql"}) {
+            QFile f(m_files.filePath(QLatin1String(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        Tf_sql *a = newWindow();
+        Tf_sql *b = newWindow();
+        DialogScript dialogs;
+        for (const QString &showing : showings) {
+            const QStringList words = showing.split(u' ');
+            Tf_sql *w = words[0] == QLatin1String("a") ? a : b;
+            w->SetConnected(true);
+            const bool choose = words[1] == QLatin1String("choose");
+            const QString file = m_files.filePath(words[2]);
+            dialogs.answer([choose, file](QDialog &d) {
+                static_cast<QFileDialog &>(d).selectFile(file);
+                return int(choose ? QDialog::Accepted : QDialog::Rejected);
+            });
+            part<QToolButton>(w, "sb_openddl")->click();
+        }
+        QString shown;
+        dialogs.answer([&shown](QDialog &d) {
+            shown = static_cast<QFileDialog &>(d).selectedFiles().value(0);
+            return int(QDialog::Rejected);
+        });
+        a->SetConnected(true);
+        part<QToolButton>(a, "sb_openddl")->click();
+        QCOMPARE(dialogs.pendingAnswers(), 0);
+        if (offered.isEmpty())
+            QVERIFY2(QFileInfo(shown).isDir(), qPrintable(shown)); // no file name in it
+        else
+            QCOMPARE(shown, m_files.filePath(offered));
+        QCOMPARE(dialogs.texts(), QStringList(showings.size() + 1, QString())); // no error box
     }
 
     // The name picked or typed is "x"; which files exist decides what is loaded.

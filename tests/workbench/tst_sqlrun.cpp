@@ -3,9 +3,11 @@
 #include "plusmemo.h"
 #include "sqlwindowtest.h"
 
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QToolButton>
 
 #include <memory>
@@ -122,6 +124,49 @@ private slots:
         QCOMPARE(grid()->rowCount(), 0);
         QCOMPARE(part<QTabWidget>(m_w, "PageControl1")->currentIndex(), 1); // page kept
         QVERIFY(m_w->connected());
+    }
+
+    // A user on the Result page sees each "Ok" and each error arrive; one who scrolled up to
+    // read older lines keeps the place.
+    void logShowsWhatArrives_data()
+    {
+        QTest::addColumn<bool>("scrolledUp");
+        QTest::addColumn<bool>("onGrid"); // the runs on the Grid page, the Result page after
+        QTest::newRow("at the end") << false << false;
+        QTest::newRow("scrolled up") << true << false;
+        QTest::newRow("Result page opened after the runs") << false << true;
+    }
+    void logShowsWhatArrives()
+    {
+        QFETCH(bool, scrolledUp);
+        QFETCH(bool, onGrid);
+        auto *pages = part<QTabWidget>(m_w, "PageControl1");
+        pages->setCurrentIndex(onGrid ? 0 : 1);
+        auto *log = part<QPlainTextEdit>(m_w, "Memo1");
+        QScrollBar *bar = log->verticalScrollBar();
+        const auto lastLineInView = [log] {
+            // The log ends with a line break: its last line is the block before the last.
+            const QTextCursor line(log->document()->lastBlock().previous());
+            return log->viewport()->rect().contains(log->cursorRect(line));
+        };
+        for (int i = 0; i < 40; ++i) {
+            run("select 1", true);
+            QVERIFY2(onGrid || lastLineInView(), qPrintable(QString::number(i)));
+        }
+        pages->setCurrentIndex(1);
+        QVERIFY(lastLineInView());
+        QVERIFY(bar->maximum() > 0);
+        if (scrolledUp)
+            bar->setValue(3);
+        run("select * from nowhere", true);
+        QCOMPARE(m_dialogs->texts().size(), 1);
+        QVERIFY(m_dialogs->texts().first().startsWith(lastLogLine()));
+        if (scrolledUp) {
+            QCOMPARE(bar->value(), 3);
+        } else {
+            QCOMPARE(bar->value(), bar->maximum());
+            QVERIFY(lastLineInView());
+        }
     }
 
     void disconnectEmptiesTheGrid()
