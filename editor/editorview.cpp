@@ -20,8 +20,12 @@ void applyViewSettings(QsciScintillaBase &editor)
     for (unsigned long margin = 0; margin < 5; ++margin)
         send(Base::SCI_SETMARGINWIDTHN, margin, 0);
     send(Base::SCI_SETCARETWIDTH, 2);
-    send(Base::SCI_SETLAYOUTCACHE, qEnvironmentVariableIntValue("XLC"));
-    send(Base::SCI_SETPOSITIONCACHE, qEnvironmentVariableIntValue("XPC"));
+    // QScintilla's own word-wrap switch keeps the layout of every line ever shown, several
+    // times the script's size; the visible page and the caret line are enough.
+    send(Base::SCI_SETLAYOUTCACHE, Base::SC_CACHE_PAGE);
+    // Scintilla measures each run of one style once and keeps the short ones; SQL repeats its
+    // words and punctuation far more often than the default 1024 places hold.
+    send(Base::SCI_SETPOSITIONCACHE, 16384);
 }
 
 } // namespace editorview

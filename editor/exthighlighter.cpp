@@ -241,15 +241,12 @@ void TExtHighlighter::styleLines(int start, int end)
     if (!text || n <= 0)
         return;
     int state = line > 0 ? int(send(Base::SCI_GETLINESTATE, line - 1)) : 0;
-    QByteArray styles(n, '\0');
-    std::vector<highlight::Class> classes;
+    QByteArray styles(n, Qt::Uninitialized);
     for (qsizetype p = 0; p < n; ++line) {
         qsizetype next = 0;
         const qsizetype e = lineEnd(text, p, n, &next);
-        classes.resize(size_t(e - p));
-        state = m_rules.scanLine(QByteArrayView(text + p, e - p), state, classes.data());
-        for (qsizetype i = p; i < e; ++i)
-            styles[i] = char(m_classStyle[classes[size_t(i - p)]]);
+        state = m_rules.scanLine(QByteArrayView(text + p, e - p), state, styles.data() + p,
+                                 m_classStyle.data());
         const char eolStyle
             = state ? char(m_classStyle[size_t(m_rules.keywordCount() + state)]) : 0;
         std::fill(styles.begin() + e, styles.begin() + next, eolStyle);

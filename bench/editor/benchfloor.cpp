@@ -17,8 +17,8 @@ void FloorLexer::styleText(int start, int end)
         return;
     const std::vector<char> styles(size_t(end - start), 0);
     startStyling(start);
-    editor()->SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX, static_cast<unsigned long>(styles.size()),
-                            styles.data());
+    editor()->SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX,
+                            static_cast<unsigned long>(styles.size()), styles.data());
 }
 
 FloorEditor::FloorEditor(QWidget *parent) : QsciScintilla(parent), m_lexer(new FloorLexer(this))
