@@ -421,8 +421,7 @@ void TPlusMemo::clearLines()
 
 void TPlusMemo::loadFromFile(const QString &fileName)
 {
-    const QByteArray bytes = scriptfile::read(fileName);
-    replaceWhole(scriptfile::editorText(bytes));
+    replaceWhole(scriptfile::editorText(scriptfile::read(fileName)));
 }
 
 void TPlusMemo::setHighlighter(TExtHighlighter *highlighter)
