@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <vector>
 
 QString FloorLexer::description(int style) const
@@ -13,12 +14,13 @@ QString FloorLexer::description(int style) const
 
 void FloorLexer::styleText(int start, int end)
 {
-    if (end <= start)
-        return;
-    const std::vector<char> styles(size_t(end - start), 0);
+    constexpr int chunk = 1 << 20;
+    const std::vector<char> zeros(size_t(std::min(chunk, std::max(end - start, 0))), 0);
     startStyling(start);
-    editor()->SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX,
-                            static_cast<unsigned long>(styles.size()), styles.data());
+    for (int p = start; p < end; p += chunk) {
+        editor()->SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX,
+                                static_cast<unsigned long>(std::min(chunk, end - p)), zeros.data());
+    }
 }
 
 FloorEditor::FloorEditor(QWidget *parent) : QsciScintilla(parent), m_lexer(new FloorLexer(this))
