@@ -241,22 +241,28 @@ void TExtHighlighter::styleLines(int start, int end)
     if (!text || n <= 0)
         return;
     int state = line > 0 ? int(send(Base::SCI_GETLINESTATE, line - 1)) : 0;
-    QByteArray styles(n, '\0');
-    std::vector<highlight::Class> classes;
+    // Styles go to Scintilla about a megabyte at a time, not as one copy of the whole range.
+    constexpr qsizetype chunk = 1 << 20;
+    QByteArray styles;
+    qsizetype from = 0; // where styles begins in the range
+    startStyling(start);
     for (qsizetype p = 0; p < n; ++line) {
         qsizetype next = 0;
         const qsizetype e = lineEnd(text, p, n, &next);
-        classes.resize(size_t(e - p));
-        state = m_rules.scanLine(QByteArrayView(text + p, e - p), state, classes.data());
-        for (qsizetype i = p; i < e; ++i)
-            styles[i] = char(m_classStyle[classes[size_t(i - p)]]);
+        styles.resize(next - from);
+        char *out = styles.data() + (p - from);
+        state = m_rules.scanLine(QByteArrayView(text + p, e - p), state, out, m_classStyle.data());
         const char eolStyle
             = state ? char(m_classStyle[size_t(m_rules.keywordCount() + state)]) : 0;
-        std::fill(styles.begin() + e, styles.begin() + next, eolStyle);
+        std::fill(out + (e - p), out + (next - p), eolStyle);
         if (send(Base::SCI_GETLINESTATE, line) != state)
             send(Base::SCI_SETLINESTATE, line, state);
         p = next;
+        if (styles.size() >= chunk || p >= n) {
+            ed->SendScintilla(Base::SCI_SETSTYLINGEX, static_cast<unsigned long>(styles.size()),
+                              styles.constData());
+            from = p;
+            styles.resize(0);
+        }
     }
-    startStyling(start);
-    ed->SendScintilla(Base::SCI_SETSTYLINGEX, static_cast<unsigned long>(n), styles.constData());
 }

@@ -55,6 +55,23 @@ qsizetype find(QByteArrayView text, QByteArrayView key, qsizetype from, bool mat
     }
     return -1;
 }
+// A hash of the folded bytes; equal for every spelling that folds alike.
+size_t foldedHash(QByteArrayView text)
+{
+    size_t h = 14695981039346656037ULL;
+    for (char c : text)
+        h = (h ^ fold(uchar(c))) * 1099511628211ULL;
+    return h;
+}
+
+bool equalFolded(QByteArrayView text, QByteArrayView folded)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (fold(byteAt(text, i)) != byteAt(folded, i))
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -76,8 +93,38 @@ Rules::Rules(QList<KeywordRule> keywords, QList<RegionRule> regions, QByteArrayV
     };
     for (const RegionRule &rule : std::as_const(m_regions))
         noteFirst(m_startByte, rule.startKey, rule.matchCase);
-    for (const KeywordRule &rule : std::as_const(m_keywords))
-        noteFirst(m_keywordByte, rule.key, rule.matchCase);
+    for (int i = 0; i < keywordCount(); ++i) {
+        const KeywordRule &rule = m_keywords[i];
+        const bool word = rule.wholeWord && !rule.key.isEmpty()
+            && std::none_of(rule.key.begin(), rule.key.end(),
+                            [this](char c) { return m_separator[uchar(c)]; });
+        m_isWordRule.append(word);
+        if (!word) {
+            m_anyScanRule = m_anyScanRule || !rule.key.isEmpty();
+            noteFirst(m_scanByte, rule.key, rule.matchCase);
+            continue;
+        }
+        QByteArray folded = rule.key;
+        for (char &c : folded)
+            c = char(fold(uchar(c)));
+        const auto same = [&](const WordEntry &e) { return e.folded == folded; };
+        auto it = std::find_if(m_words.begin(), m_words.end(), same);
+        if (it == m_words.end())
+            it = m_words.insert(m_words.end(), WordEntry{folded, {}});
+        it->rules.append(i);
+        m_shortestWord = m_shortestWord ? std::min(m_shortestWord, folded.size()) : folded.size();
+        m_longestWord = std::max(m_longestWord, folded.size());
+    }
+    qsizetype slotCount = 8;
+    while (slotCount < 2 * m_words.size())
+        slotCount *= 2;
+    m_wordSlots.fill(-1, m_words.isEmpty() ? 0 : slotCount);
+    for (qsizetype w = 0; w < m_words.size(); ++w) {
+        size_t slot = foldedHash(m_words[w].folded) & size_t(slotCount - 1);
+        while (m_wordSlots[qsizetype(slot)] >= 0)
+            slot = (slot + 1) & size_t(slotCount - 1);
+        m_wordSlots[qsizetype(slot)] = int(w);
+    }
 }
 
 bool Rules::isWord(QByteArrayView line, qsizetype pos, qsizetype length) const
@@ -104,7 +151,7 @@ int Rules::regionAt(QByteArrayView line, qsizetype pos) const
     return -1;
 }
 
-int Rules::markRegions(QByteArrayView line, int state, Class *classes) const
+int Rules::markRegions(QByteArrayView line, int state, Marks &marks) const
 {
     const qsizetype n = line.size();
     qsizetype pos = 0;
@@ -113,9 +160,8 @@ int Rules::markRegions(QByteArrayView line, int state, Class *classes) const
     while (true) {
         if (open >= 0) {
             const RegionRule &rule = m_regions[open];
-            const Class cls = Class(1 + keywordCount() + open);
             const qsizetype end = regionEnd(rule, line, from);
-            std::fill(classes + pos, classes + (end < 0 ? n : end), cls);
+            marks.append({pos, end < 0 ? n : end, Class(1 + keywordCount() + open)});
             if (end < 0)
                 return rule.stopAtLineEnd ? 0 : open + 1;
             pos = end;
@@ -129,36 +175,129 @@ int Rules::markRegions(QByteArrayView line, int state, Class *classes) const
     }
 }
 
-// One pass for all keywords; each keyword's search goes on after the end of its occurrence,
-// whether that occurrence counts or not.
-void Rules::markKeywords(QByteArrayView line, Class *classes) const
+// The entry whose folded text equals the word's, if any.
+const Rules::WordEntry *Rules::wordAt(QByteArrayView line, qsizetype start, qsizetype end) const
 {
-    const Class firstRegion = Class(1 + keywordCount());
+    const qsizetype length = end - start;
+    if (length < m_shortestWord || length > m_longestWord)
+        return nullptr;
+    const QByteArrayView word = line.sliced(start, length);
+    const size_t mask = size_t(m_wordSlots.size() - 1);
+    for (size_t slot = foldedHash(word) & mask;; slot = (slot + 1) & mask) {
+        const int w = m_wordSlots[qsizetype(slot)];
+        if (w < 0)
+            return nullptr;
+        const WordEntry &entry = m_words[w];
+        if (entry.folded.size() == length && equalFolded(word, entry.folded))
+            return &entry;
+    }
+}
+
+bool Rules::wordRuleMatches(int rule, QByteArrayView word) const
+{
+    const KeywordRule &r = m_keywords[rule];
+    return !r.matchCase || word == QByteArrayView(r.key);
+}
+
+// Only word entries: each word of the line is looked up once.
+void Rules::markWords(QByteArrayView line, const Marks &regions, Marks &marks) const
+{
+    const qsizetype n = line.size();
+    qsizetype region = 0;
+    for (qsizetype p = 0; p < n;) {
+        while (p < n && m_separator[byteAt(line, p)])
+            ++p;
+        qsizetype e = p;
+        while (e < n && !m_separator[byteAt(line, e)])
+            ++e;
+        if (const WordEntry *entry = p < e ? wordAt(line, p, e) : nullptr) {
+            while (region < regions.size() && regions[region].end <= p)
+                ++region;
+            const bool inRegion = region < regions.size() && regions[region].start < e;
+            for (int i : entry->rules) {
+                if (!inRegion && wordRuleMatches(i, line.sliced(p, e - p)))
+                    marks.append({p, e, Class(1 + i)});
+            }
+        }
+        p = e;
+    }
+}
+
+// Word entries and the other keywords together, position by position in table order, as each
+// keyword's search goes on after the end of its occurrence, whether that counts or not. A word
+// entry's occurrence always counts where it matches, and never overlaps another of its own.
+void Rules::markKeywords(QByteArrayView line, const Marks &regions, Marks &marks) const
+{
+    const qsizetype n = line.size();
     QVarLengthArray<qsizetype, 16> next(keywordCount(), 0);
-    for (qsizetype p = 0; p < line.size(); ++p) {
-        if (!m_keywordByte[byteAt(line, p)])
+    const auto inRegion = [&regions](qsizetype start, qsizetype end) {
+        return std::any_of(regions.begin(), regions.end(),
+                           [&](const Mark &m) { return m.start < end && start < m.end; });
+    };
+    for (qsizetype p = 0; p < n; ++p) {
+        const uchar c = byteAt(line, p);
+        const bool wordStart = !m_separator[c] && (p == 0 || m_separator[byteAt(line, p - 1)]);
+        if (!wordStart && !m_scanByte[c])
             continue;
+        qsizetype e = p;
+        const WordEntry *entry = nullptr;
+        if (wordStart) {
+            while (e < n && !m_separator[byteAt(line, e)])
+                ++e;
+            entry = wordAt(line, p, e);
+        }
         for (int i = 0; i < keywordCount(); ++i) {
             const KeywordRule &rule = m_keywords[i];
+            const qsizetype k = rule.key.size();
+            if (m_isWordRule[i]) {
+                if (entry && entry->rules.contains(i) && wordRuleMatches(i, line.sliced(p, k))
+                    && !inRegion(p, p + k))
+                    marks.append({p, p + k, Class(1 + i)});
+                continue;
+            }
             if (p < next[i] || !matchesAt(line, p, rule.key, rule.matchCase))
                 continue;
-            const qsizetype k = rule.key.size();
             next[i] = p + k;
-            if (rule.wholeWord && !isWord(line, p, k))
+            if ((rule.wholeWord && !isWord(line, p, k)) || inRegion(p, p + k))
                 continue;
-            if (std::any_of(classes + p, classes + p + k,
-                            [&](Class c) { return c >= firstRegion; }))
-                continue;
-            std::fill(classes + p, classes + p + k, Class(1 + i));
+            marks.append({p, p + k, Class(1 + i)});
         }
     }
 }
 
+int Rules::scan(QByteArrayView line, int state, Marks &regions, Marks &keywords) const
+{
+    const int next = markRegions(line, state, regions);
+    if (m_anyScanRule)
+        markKeywords(line, regions, keywords);
+    else if (!m_words.isEmpty())
+        markWords(line, regions, keywords);
+    return next;
+}
+
 int Rules::scanLine(QByteArrayView line, int state, Class *classes) const
 {
+    Marks regions;
+    Marks keywords;
+    const int next = scan(line, state, regions, keywords);
     std::fill(classes, classes + line.size(), Class(0));
-    const int next = markRegions(line, state, classes);
-    markKeywords(line, classes);
+    for (const Marks *marks : {&regions, &keywords}) {
+        for (const Mark &m : *marks)
+            std::fill(classes + m.start, classes + m.end, m.cls);
+    }
+    return next;
+}
+
+int Rules::scanLine(QByteArrayView line, int state, char *out, const quint8 *map) const
+{
+    Marks regions;
+    Marks keywords;
+    const int next = scan(line, state, regions, keywords);
+    std::memset(out, map[0], size_t(line.size()));
+    for (const Marks *marks : {&regions, &keywords}) {
+        for (const Mark &m : *marks)
+            std::memset(out + m.start, map[m.cls], size_t(m.end - m.start));
+    }
     return next;
 }
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+#include <QVarLengthArray>
 
 #include <array>
 
@@ -54,22 +55,52 @@ public:
 
     // Fills classes[0 .. line.size()) and returns the state at the start of the next line.
     int scanLine(QByteArrayView line, int state, Class *classes) const;
+    // The same, with each class c written as the byte map[c] (map has 1 + keywordCount() +
+    // regionCount() entries).
+    int scanLine(QByteArrayView line, int state, char *out, const quint8 *map) const;
 
     // The same as runs of equal class, for tests and tools.
     QList<Run> runs(QByteArrayView line, int state, int *endState = nullptr) const;
 
 private:
+    // A stretch of the line and the class that it is drawn in.
+    struct Mark
+    {
+        qsizetype start;
+        qsizetype end;
+        Class cls;
+    };
+    using Marks = QVarLengthArray<Mark, 32>;
+
+    // A keyword that only counts as a whole word and holds no separator: it can only match a
+    // word, a run of bytes between separators, all of it.
+    struct WordEntry
+    {
+        QByteArray folded;
+        QList<int> rules; // in table order
+    };
+
+    int scan(QByteArrayView line, int state, Marks &regions, Marks &keywords) const;
     qsizetype regionEnd(const RegionRule &rule, QByteArrayView line, qsizetype from) const;
     int regionAt(QByteArrayView line, qsizetype pos) const;
-    int markRegions(QByteArrayView line, int state, Class *classes) const;
-    void markKeywords(QByteArrayView line, Class *classes) const;
+    int markRegions(QByteArrayView line, int state, Marks &marks) const;
+    void markKeywords(QByteArrayView line, const Marks &regions, Marks &marks) const;
+    void markWords(QByteArrayView line, const Marks &regions, Marks &marks) const;
+    const WordEntry *wordAt(QByteArrayView line, qsizetype start, qsizetype end) const;
+    bool wordRuleMatches(int rule, QByteArrayView word) const;
     bool isWord(QByteArrayView line, qsizetype pos, qsizetype length) const;
 
     QList<KeywordRule> m_keywords;
     QList<RegionRule> m_regions;
     std::array<bool, 256> m_separator{};
-    std::array<bool, 256> m_startByte{};   // may begin a region's start key
-    std::array<bool, 256> m_keywordByte{}; // may begin a keyword
+    std::array<bool, 256> m_startByte{}; // may begin a region's start key
+    std::array<bool, 256> m_scanByte{};  // may begin a keyword that is not a word entry
+    QList<bool> m_isWordRule;            // per keyword rule
+    bool m_anyScanRule = false;
+    QList<WordEntry> m_words;
+    QList<int> m_wordSlots; // open hash of m_words by folded text, -1 for none
+    qsizetype m_shortestWord = 0;
+    qsizetype m_longestWord = 0;
 };
 
 } // namespace highlight

@@ -1,6 +1,7 @@
 #include "plusmemo.h"
 
 #include "application.h"
+#include "editorview.h"
 #include "exthighlighter.h"
 #include "scriptfile.h"
 
@@ -100,15 +101,8 @@ void TPlusMemo::applySettings()
     SendScintilla(SCI_SETUNDOCOLLECTION, 0);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETMODEVENTMASK, SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE);
-    // QScintilla shows annotations by default; with word wrap that lays out every line that
-    // a change inserts, which makes loading a large script take seconds.
-    SendScintilla(SCI_ANNOTATIONSETVISIBLE, ANNOTATION_HIDDEN);
-    setWrapMode(WrapWord);
-    SendScintilla(SCI_SETHSCROLLBAR, 0);
+    editorview::applyViewSettings(*this);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    for (int margin = 0; margin < 5; ++margin)
-        setMarginWidth(margin, 0);
-    SendScintilla(SCI_SETCARETWIDTH, 2);
     SendScintilla(SCI_SETWORDCHARS, 0UL, editorWordChars().constData());
     setOverwriteMode(false);
     QsciScintilla::setFont(m_font);
@@ -208,7 +202,10 @@ void TPlusMemo::updateCaret()
     const bool atLineEnd
         = pos == SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
     const bool block = SendScintilla(SCI_GETOVERTYPE) != 0 && !atLineEnd;
-    SendScintilla(SCI_SETCARETSTYLE, block ? CARETSTYLE_BLOCK : CARETSTYLE_LINE);
+    // Scintilla lays out and wraps every line again whenever the caret style is set.
+    const long style = block ? CARETSTYLE_BLOCK : CARETSTYLE_LINE;
+    if (SendScintilla(SCI_GETCARETSTYLE) != style)
+        SendScintilla(SCI_SETCARETSTYLE, style);
 }
 
 void TPlusMemo::mouseDoubleClickEvent(QMouseEvent *e)
@@ -424,8 +421,7 @@ void TPlusMemo::clearLines()
 
 void TPlusMemo::loadFromFile(const QString &fileName)
 {
-    const QByteArray bytes = scriptfile::read(fileName);
-    replaceWhole(scriptfile::editorText(bytes));
+    replaceWhole(scriptfile::editorText(scriptfile::read(fileName)));
 }
 
 void TPlusMemo::setHighlighter(TExtHighlighter *highlighter)

@@ -6,37 +6,50 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace scriptfile {
 
+QByteArray editorText(QByteArray &&bytes)
+{
+    if (const void *nul = std::memchr(bytes.constData(), 0, size_t(bytes.size())))
+        bytes.truncate(static_cast<const char *>(nul) - bytes.constData());
+    const qsizetype n = bytes.size();
+    const void *firstCr = std::memchr(bytes.constData(), '\r', size_t(n));
+    if (!firstCr)
+        return std::move(bytes); // lone LFs only: nothing to change
+    char *d = bytes.data();
+    qsizetype in = static_cast<const char *>(firstCr) - d;
+    if (in > 0 && d[in - 1] == '\n')
+        --in; // an LF CR pair
+    qsizetype out = in;
+    const auto isBreak = [](char c) { return c == '\r' || c == '\n'; };
+    while (in < n) {
+        const qsizetype run = std::find_if(d + in, d + n, isBreak) - (d + in);
+        std::memmove(d + out, d + in, size_t(run));
+        out += run;
+        in += run;
+        if (in == n)
+            break;
+        const char pair = d[in] == '\r' ? '\n' : '\r';
+        d[out++] = '\n';
+        in += in + 1 < n && d[in + 1] == pair ? 2 : 1;
+    }
+    bytes.truncate(out);
+    return std::move(bytes);
+}
+
 QByteArray editorText(QByteArrayView bytes)
 {
-    if (bytes.isEmpty())
-        return {};
-    const void *nul = std::memchr(bytes.data(), 0, size_t(bytes.size()));
-    if (nul)
-        bytes = bytes.first(static_cast<const char *>(nul) - bytes.data());
-    QByteArray text(bytes.size(), Qt::Uninitialized);
-    char *out = text.data();
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = bytes[i];
-        if (c != '\r' && c != '\n') {
-            *out++ = c;
-            continue;
-        }
-        *out++ = '\n';
-        const char pair = c == '\r' ? '\n' : '\r';
-        if (i + 1 < n && bytes[i + 1] == pair)
-            ++i;
-    }
-    text.truncate(out - text.constData());
-    return text;
+    return editorText(bytes.toByteArray());
 }
 
 namespace {
@@ -45,6 +58,30 @@ namespace {
 {
     const QString fullName = QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
     throw Exception(QStringLiteral("Cannot open file %1").arg(fullName));
+}
+
+// Only a regular file has an end to read to: a FIFO would wait for a writer for ever and a
+// device such as /dev/zero never ends. The check is made on what was opened, so nothing can
+// be swapped in between; opening does not wait, not even on a FIFO.
+bool openRegular(QFile &file, const QString &fileName)
+{
+#ifdef Q_OS_UNIX
+    const int fd
+        = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st
+    { };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
+        || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+#else
+    return QFileInfo(fileName).isFile() && file.open(QIODevice::ReadOnly);
+#endif
 }
 
 // A shared lock keeps writers that lock out while we read, and fails while one holds the file.
@@ -62,10 +99,8 @@ bool shareForReading(QFile &file)
 
 QByteArray read(const QString &fileName)
 {
-    QFile file(fileName);
-    if (fileName.isEmpty() || QFileInfo(fileName).isDir() || !file.open(QIODevice::ReadOnly))
-        cannotOpen(fileName);
-    if (!shareForReading(file))
+    QFile file;
+    if (fileName.isEmpty() || !openRegular(file, fileName) || !shareForReading(file))
         cannotOpen(fileName);
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)

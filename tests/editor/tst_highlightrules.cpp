@@ -65,6 +65,33 @@ private slots:
         QCOMPARE(this->marks(rules.runs(line, state, &next)), marks);
         QCOMPARE(next, endState);
     }
+
+    // Keywords that overlap each other, a whole-word keyword holding a separator, the same word
+    // in two entries: later positions, and at one position later entries, draw over earlier
+    // ones.
+    void overlappingKeywords_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QByteArray>("marks");
+        QTest::newRow("two entries of one word, the later wins")
+            << QByteArray("Sel sel") << QByteArray("331.330");
+        QTest::newRow("keyword with a separator, whole words")
+            << QByteArray("a b,a bc") << QByteArray("222.....");
+        QTest::newRow("inside-word keyword over a word")
+            << QByteArray("xsel sel") << QByteArray(".33..330");
+        QTest::newRow("word in a string") << QByteArray("'sel' sel") << QByteArray("aaaaa.330");
+        QTest::newRow("long and short words")
+            << QByteArray("selx se sel") << QByteArray("33...33.330");
+    }
+    void overlappingKeywords()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QByteArray, marks);
+        const Rules rules(
+            {{"SEL", false, true}, {"Sel", true, true}, {"a b", false, true}, {"se", false, false}},
+            {{"'", "'", false, false, true}}, " ,");
+        QCOMPARE(this->marks(rules.runs(line, 0)), marks);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestHighlightRules)

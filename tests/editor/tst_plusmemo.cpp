@@ -16,6 +16,9 @@
 #include <memory>
 
 #include <sys/file.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 using Base = QsciScintillaBase;
 
@@ -346,6 +349,8 @@ private slots:
         QTest::newRow("lone LF") << QByteArray("a\nb") << QByteArray("a\nb");
         QTest::newRow("CR LF then LF CR") << QByteArray("a\r\n\n\rb") << QByteArray("a\n\nb");
         QTest::newRow("LF then CR LF") << QByteArray("a\n\r\nb") << QByteArray("a\n\nb");
+        QTest::newRow("LF then LF CR") << QByteArray("a\n\n\rb\r") << QByteArray("a\n\nb\n");
+        QTest::newRow("CR first") << QByteArray("\rab\n") << QByteArray("\nab\n");
         QTest::newRow("NUL at the third byte") << QByteArray("ab\0cd\n", 6) << QByteArray("ab");
         QTest::newRow("trailing spaces kept") << QByteArray("a \t\nb  ") << QByteArray("a \t\nb  ");
         QTest::newRow("Latin-1 bytes kept")
@@ -401,14 +406,19 @@ private slots:
         QTest::newRow("missing") << QStringLiteral("missing.sql");
         QTest::newRow("folder") << QStringLiteral("folder");
         QTest::newRow("missing folder") << QStringLiteral("nowhere/x.sql");
+        // Neither may block the program: a FIFO waits for a writer, /dev/zero never ends.
+        QTest::newRow("FIFO") << QStringLiteral("fifo");
+        QTest::newRow("device") << QStringLiteral("/dev/zero");
     }
     void cannotOpen()
     {
         QFETCH(QString, name);
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("folder")));
+        const QByteArray fifo = QFile::encodeName(m_dir.filePath(QStringLiteral("fifo")));
+        QVERIFY(::mkfifo(fifo.constData(), 0600) == 0 || errno == EEXIST);
         run({"abc", "<bs>", "<undo>"});
         QSignalSpy changes(m_editor.get(), &TPlusMemo::OnChange);
-        const QString fullName = m_dir.filePath(name);
+        const QString fullName = QDir(m_dir.path()).filePath(name);
         QString message;
         try {
             // Given relative to the current folder, the message names the file in full.

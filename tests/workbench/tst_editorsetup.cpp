@@ -137,6 +137,26 @@ private slots:
         m_editor->Undo();
         QCOMPARE(this->marks(), before);
     }
+
+    // A range far longer than the highlighter hands Scintilla at once, styled in one go: the
+    // comment's state and every line's place carry across the pieces.
+    void longRangeStyledInPieces()
+    {
+        QByteArray text = "/* open\n";
+        while (text.size() < 3 * 1024 * 1024)
+            text += "drop 'x' -- y\n";
+        text += "*/ drop";
+        m_editor->setWholeText(text);
+        m_editor->SendScintilla(Base::SCI_COLOURISE, 0UL, -1L);
+        const auto markAt = [&](qsizetype at) {
+            return markOf(
+                int(m_editor->SendScintilla(Base::SCI_GETSTYLEAT, static_cast<unsigned long>(at))));
+        };
+        QCOMPARE(markAt(text.size() / 2), 'C');
+        QCOMPARE(markAt(text.size() - 6), 'C');
+        QCOMPARE(markAt(text.size() - 5), '.');
+        QCOMPARE(markAt(text.size() - 1), 'B');
+    }
 };
 
 QTEST_MAIN(TestEditorSetup)
