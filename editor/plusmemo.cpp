@@ -291,8 +291,8 @@ void TPlusMemo::actionFinished()
     rememberSelection();
 }
 
-// Told before the text changes, without the text of an insertion: that is read once it is
-// in, at the next report or whenever the store is asked.
+// Told before the text changes: an insertion is taken in once it is made, at the next report
+// or whenever the store is asked.
 void TPlusMemo::onModified(int position, int type, const char *, int length)
 {
     if (m_quiet || !(type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)))
@@ -323,7 +323,7 @@ void TPlusMemo::settle() const
 {
     if (m_unread.position < 0)
         return;
-    const TextEdit edit{m_unread.position, {}, bytes(m_unread.position, m_unread.length)};
+    const TextEdit edit{m_unread.position, {}, m_unread.length};
     if (m_unread.inAction)
         m_pending.append(edit);
     else
@@ -340,23 +340,30 @@ void TPlusMemo::recordChange(bool typed)
     emit OnChange();
 }
 
-void TPlusMemo::applyStep(const UndoStore::Step &step, bool undo)
+// The store's replacements, made on the editor's text without recording them again.
+class TPlusMemo::StepText : public UndoText
 {
-    qsizetype caret = 0;
+public:
+    explicit StepText(TPlusMemo &editor) : m_editor(editor) { }
+    QByteArray read(qsizetype position, qsizetype length) const override
     {
-        QScopedValueRollback quiet(m_quiet, true);
-        if (undo) {
-            for (auto it = step.crbegin(); it != step.crend(); ++it) {
-                replaceBytes(it->position, it->inserted.size(), it->removed);
-                caret = it->position + it->removed.size();
-            }
-        } else {
-            for (const TextEdit &edit : step) {
-                replaceBytes(edit.position, edit.removed.size(), edit.inserted);
-                caret = edit.position + edit.inserted.size();
-            }
-        }
+        return m_editor.bytes(position, length);
     }
+    void replace(qsizetype position, qsizetype length, const QByteArray &text) override
+    {
+        QScopedValueRollback quiet(m_editor.m_quiet, true);
+        m_editor.replaceBytes(position, length, text);
+        m_caret = position + text.size();
+    }
+    qsizetype caret() const { return m_caret; }
+
+private:
+    TPlusMemo &m_editor;
+    qsizetype m_caret = 0;
+};
+
+void TPlusMemo::stepDone(qsizetype caret)
+{
     setSelectionPositions(caret, caret);
     SendScintilla(SCI_SCROLLCARET);
     rememberSelection();
@@ -366,15 +373,17 @@ void TPlusMemo::applyStep(const UndoStore::Step &step, bool undo)
 void TPlusMemo::Undo()
 {
     settle();
-    if (const UndoStore::Step *step = m_undo.undo())
-        applyStep(*step, true);
+    StepText text(*this);
+    if (m_undo.undo(text))
+        stepDone(text.caret());
 }
 
 void TPlusMemo::Redo()
 {
     settle();
-    if (const UndoStore::Step *step = m_undo.redo())
-        applyStep(*step, false);
+    StepText text(*this);
+    if (m_undo.redo(text))
+        stepDone(text.caret());
 }
 
 bool TPlusMemo::CanUndo() const

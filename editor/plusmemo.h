@@ -63,11 +63,12 @@ private:
     void takeFollowingSeparators();
     void onModified(int position, int type, const char *text, int length);
     void recordChange(bool typed);
-    void applyStep(const UndoStore::Step &step, bool undo);
+    class StepText;
+    void stepDone(qsizetype caret);
     void replaceWhole(const QByteArray &text);
     void rememberSelection();
 
-    // An insertion that Scintilla announced before making it; its text is read afterwards.
+    // An insertion that Scintilla announced before making it.
     struct Unread
     {
         qsizetype position = -1;

@@ -2,6 +2,7 @@
 #include "plusmemo.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -18,6 +19,14 @@
 #include <sys/file.h>
 
 using Base = QsciScintillaBase;
+
+// A change of the text: the bytes at its end that it removes and the bytes it puts in.
+struct Change
+{
+    int removed = 0;
+    int inserted = 0;
+};
+Q_DECLARE_METATYPE(QList<Change>)
 
 // Drives the editor through keys as a user would. A script is a list of steps: text to type,
 // or one of the key names below.
@@ -228,34 +237,52 @@ private slots:
         QCOMPARE(editor().wholeText(), text);
     }
 
-    // Sizes of two changes made one after the other; each counts the bytes it inserted.
+    // Changes made one after the other on a text of x's, each replacing the end of the text;
+    // each counts the bytes it removed or replaced, never the bytes it put in.
     void undoSizeLimit_data()
     {
-        QTest::addColumn<int>("first");
-        QTest::addColumn<int>("second");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QList<Change>>("changes");
         QTest::addColumn<int>("undoSteps");
         QTest::addColumn<int>("left"); // bytes left after undoing all that can be undone
-        QTest::newRow("one change at the limit") << 0 << 65536 << 1 << 0;
-        QTest::newRow("one change over the limit") << 0 << 65537 << 0 << 65537;
-        QTest::newRow("two changes at the limit") << 1 << 65535 << 2 << 0;
-        QTest::newRow("over the limit drops the oldest") << 1 << 65536 << 1 << 1;
+        QTest::newRow("a paste over the limit into an empty editor")
+            << 0 << QList<Change>{{0, 70000}} << 1 << 0;
+        QTest::newRow("a paste over the limit keeps the steps before it")
+            << 0 << QList<Change>{{0, 1}, {0, 2}, {0, 70000}} << 3 << 0;
+        QTest::newRow("a replacement counts what it replaced")
+            << 65536 << QList<Change>{{65536, 70000}} << 1 << 65536;
+        QTest::newRow("removing at the limit") << 65536 << QList<Change>{{65536, 0}} << 1 << 65536;
+        QTest::newRow("removing over the limit") << 65537 << QList<Change>{{65537, 0}} << 0 << 0;
+        QTest::newRow("two removals at the limit")
+            << 65536 << QList<Change>{{1, 0}, {65535, 0}} << 2 << 65536;
+        QTest::newRow("over the limit drops the oldest")
+            << 65537 << QList<Change>{{1, 0}, {65536, 0}} << 1 << 65536;
+        QTest::newRow("a replacement over the limit drops the pastes before it")
+            << 65537 << QList<Change>{{0, 70000}, {0, 3}, {135540, 1}} << 0 << 1;
     }
     void undoSizeLimit()
     {
-        QFETCH(int, first);
-        QFETCH(int, second);
+        QFETCH(int, start);
+        QFETCH(QList<Change>, changes);
         QFETCH(int, undoSteps);
         QFETCH(int, left);
-        for (int size : {first, second}) {
-            if (size == 0)
-                continue;
-            const QByteArray text(size, 'x');
-            editor().SendScintilla(Base::SCI_ADDTEXT, static_cast<uintptr_t>(size),
-                                   text.constData());
+        editor().setWholeText(QByteArray(start, 'x'));
+        for (const Change &change : changes) {
+            const qsizetype end = editor().byteCount();
+            editor().setSelectionPositions(end - change.removed, end);
+            if (change.inserted == 0) {
+                run({"<del>"});
+            } else {
+                QGuiApplication::clipboard()->setText(QString(change.inserted, u'y'));
+                run({"<paste>"});
+            }
         }
-        QCOMPARE(editor().wholeText().size(), first + second);
+        const QByteArray text = editor().wholeText();
         QCOMPARE(undoAll(), undoSteps);
         QCOMPARE(editor().wholeText().size(), left);
+        while (editor().CanRedo())
+            editor().Redo();
+        QCOMPARE(editor().wholeText(), text);
     }
 
     void deletionOverTheLimitCannotBeUndone()
