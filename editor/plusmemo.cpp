@@ -29,6 +29,18 @@ bool isSeparator(char c)
     return c != '\0' && std::strchr(editorSeparators, c) != nullptr;
 }
 
+// What a double click takes together: a run of word bytes, of blanks or of punctuation.
+// Every byte that is not a separator is a word byte, those of UTF-8 characters and those of
+// a file in another encoding alike.
+enum class ByteKind { Word, Blank, Punctuation };
+
+ByteKind kindOf(char c)
+{
+    if (!isSeparator(c))
+        return ByteKind::Word;
+    return c == ' ' || c == '\t' ? ByteKind::Blank : ByteKind::Punctuation;
+}
+
 QByteArray editorWordChars()
 {
     QByteArray chars;
@@ -214,7 +226,39 @@ void TPlusMemo::updateCaret()
 void TPlusMemo::mouseDoubleClickEvent(QMouseEvent *e)
 {
     ScintillaEdit::mouseDoubleClickEvent(e);
-    app::guarded([this] { takeFollowingSeparators(); });
+    if (e->button() != Qt::LeftButton)
+        return;
+    app::guarded([&] {
+        selectWordAt(e->position().toPoint());
+        takeFollowingSeparators();
+    });
+}
+
+// Scintilla would end a word at any character outside Unicode's letters and digits, or at a
+// byte that is not UTF-8; the run is taken again by our own kinds. As Scintilla does, beyond
+// the end of a line the run before it is taken, and on an empty line nothing.
+void TPlusMemo::selectWordAt(const QPoint &point)
+{
+    qsizetype pos = SendScintilla(SCI_CHARPOSITIONFROMPOINT, static_cast<unsigned long>(point.x()),
+                                  static_cast<long>(point.y()));
+    const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos));
+    const qsizetype lineStart
+        = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const qsizetype lineEnd
+        = SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    if (lineEnd == lineStart)
+        return;
+    pos = qBound(lineStart, pos, lineEnd - 1);
+    const QByteArray text = bytes(lineStart, lineEnd - lineStart);
+    const qsizetype at = pos - lineStart;
+    const ByteKind kind = kindOf(text[at]);
+    qsizetype start = at;
+    qsizetype end = at + 1;
+    while (start > 0 && kindOf(text[start - 1]) == kind)
+        --start;
+    while (end < text.size() && kindOf(text[end]) == kind)
+        ++end;
+    setSelectionPositions(lineStart + start, lineStart + end);
 }
 
 // A double-click selection also takes in the separators that follow the word.

@@ -60,6 +60,7 @@ private:
     bool runKeyCommand(const QKeyEvent &e, bool perform);
     void updateCaret();
     bool selectionSpansLines() const;
+    void selectWordAt(const QPoint &point);
     void takeFollowingSeparators();
     void onModified(int position, int type, const char *text, int length);
     void recordChange(bool typed);

@@ -309,6 +309,23 @@ private slots:
         QTest::newRow("tab and semicolon") << QByteArray("go;\tnext") << 0 << QByteArray("go;\t");
         QTest::newRow("not over the line end")
             << QByteArray("last, \nnext") << 2 << QByteArray("last, ");
+        QTest::newRow("a separator and the ones after it")
+            << QByteArray("a, b") << 1 << QByteArray(", ");
+        QTest::newRow("euro sign inside a word")
+            << QByteArray("a\u20acb c") << 0 << QByteArray("a\u20acb ");
+        QTest::newRow("clicked on the euro sign")
+            << QByteArray("a\u20acb c") << 1 << QByteArray("a\u20acb ");
+        QTest::newRow("en dash inside a word")
+            << QByteArray("x\u2013y z") << 0 << QByteArray("x\u2013y ");
+        QTest::newRow("no-break space inside a word")
+            << QByteArray("a\u00a0b c") << 3 << QByteArray("a\u00a0b ");
+        QTest::newRow("bytes of a Latin-1 file")
+            << QByteArray("select caf\xe9\xa0x, 1") << 8 << QByteArray("caf\xe9\xa0x, ");
+        QTest::newRow("a period before a sign")
+            << QByteArray("x.\u20acy") << 2 << QByteArray("\u20acy");
+        QTest::newRow("the period only") << QByteArray("x.\u20acy") << 1 << QByteArray(".");
+        QTest::newRow("beyond the end of a line")
+            << QByteArray("a caf\xe9\nb") << 6 << QByteArray("caf\xe9");
     }
     void doubleClickSelectsAWord()
     {
