@@ -1,13 +1,13 @@
 #include "plusmemo.h"
 
 #include "application.h"
+#include "editoraccessible.h"
 #include "exthighlighter.h"
 #include "scriptfile.h"
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 
-#include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -16,6 +16,7 @@
 #include <QScopedValueRollback>
 
 #include <cstring>
+#include <utility>
 
 using Base = QsciScintillaBase;
 
@@ -70,13 +71,12 @@ constexpr unsigned long sciKey(int key, int modifiers)
 }
 
 // QScintilla's accessible for its editor counts the characters from the start of the text on
-// every caret move, which stalls each keystroke in a big script. Ours reports the editor as
-// editable text without reading it out.
+// every caret move, which stalls each keystroke in a big script; ours counts within a line.
 QAccessibleInterface *accessibleFor(const QString &className, QObject *object)
 {
     if (className == QLatin1String(TPlusMemo::staticMetaObject.className())
         && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::EditableText);
+        return new EditorAccessible(static_cast<TPlusMemo *>(object));
     return nullptr;
 }
 
@@ -97,6 +97,11 @@ TPlusMemo::TPlusMemo(QWidget *parent) : ScintillaEdit(parent), m_font(font())
     connect(this, &Base::SCN_CHARADDED, this, app::guard([this](int) { m_charTyped = true; }));
     connect(this, &QsciScintilla::cursorPositionChanged, this,
             app::guard([this](int, int) { updateCaret(); }));
+    // Typing moves the caret with a change of the content alone: any update may have moved it.
+    connect(this, &Base::SCN_UPDATEUI, this, app::guard([this](int) {
+                tellInsertion();
+                EditorAccessible::caretMoved(*this);
+            }));
 }
 
 TPlusMemo::~TPlusMemo() = default;
@@ -325,6 +330,7 @@ void TPlusMemo::actionStarted()
 
 void TPlusMemo::actionFinished()
 {
+    tellInsertion();
     settle();
     if (!m_pending.isEmpty())
         recordChange(m_charTyped || m_tabTyped);
@@ -339,6 +345,11 @@ void TPlusMemo::actionFinished()
 // or whenever the store is asked.
 void TPlusMemo::onModified(int position, int type, const char *, int length)
 {
+    tellInsertion();
+    if (type & SC_MOD_BEFOREDELETE)
+        EditorAccessible::textRemoved(*this, position, length);
+    else if (type & SC_MOD_BEFOREINSERT)
+        m_untold = {position, length};
     if (m_quiet || !(type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)))
         return;
     settle();
@@ -356,11 +367,21 @@ void TPlusMemo::onModified(int position, int type, const char *, int length)
     // A change made from outside any user action is a step of its own; the change event
     // follows once the text has changed.
     QMetaObject::invokeMethod(this, app::guard([this] {
+                                  tellInsertion();
                                   settle();
                                   rememberSelection();
                                   emit OnChange();
                               }),
                               Qt::QueuedConnection);
+}
+
+// Assistive technology hears of an insertion once its text is in.
+void TPlusMemo::tellInsertion()
+{
+    if (m_untold.position < 0)
+        return;
+    const Unread told = std::exchange(m_untold, {});
+    EditorAccessible::textInserted(*this, told.position, told.length);
 }
 
 void TPlusMemo::settle() const
@@ -408,6 +429,7 @@ private:
 
 void TPlusMemo::stepDone(qsizetype caret)
 {
+    tellInsertion();
     setSelectionPositions(caret, caret);
     SendScintilla(SCI_SCROLLCARET);
     rememberSelection();
@@ -456,10 +478,21 @@ void TPlusMemo::replaceWhole(const QByteArray &text)
         QScopedValueRollback quiet(m_quiet, true);
         setBytes(text);
     }
+    tellInsertion();
     setSelectionPositions(0, 0);
     SendScintilla(SCI_SCROLLCARET);
     rememberSelection();
     emit OnChange();
+}
+
+void TPlusMemo::replaceRange(qsizetype position, qsizetype length, const QByteArray &text)
+{
+    asAction([&] {
+        const QByteArray lines = scriptfile::editorText(text);
+        replaceBytes(position, length, lines);
+        const qsizetype end = position + lines.size();
+        setSelectionPositions(end, end);
+    });
 }
 
 void TPlusMemo::setWholeText(const QByteArray &text)

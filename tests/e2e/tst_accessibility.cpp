@@ -36,6 +36,21 @@ bool waitFor(const std::function<bool()> &done, int seconds = 20)
     return done();
 }
 
+// Gives the frame the keyboard, as the absent window manager would on a click.
+void focusFrame()
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                  QStringLiteral("--name"), QStringLiteral("^Tarnix$")});
+    QVERIFY(search.waitForFinished());
+    const QString window = QString::fromUtf8(search.readAllStandardOutput()).section(u'\n', 0, 0);
+    QVERIFY(!window.isEmpty());
+    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
+                               {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}),
+             0);
+}
+
 void clickAt(const QRect &r)
 {
     const QPoint c = r.center();
@@ -189,6 +204,58 @@ private slots:
         QCOMPARE(alertText(box), QStringLiteral("Name of remote database missing."));
         closeAlert(box);
         QVERIFY(AtSpi::hasState(connect, AtSpi::StateEnabled)); // still disconnected
+    }
+
+    // A screen reader reads the SQL, follows the caret and the selection, and sets the text.
+    void editorText()
+    {
+        const Node memo = editor();
+        QVERIFY(!memo.isNull());
+        const QString sql = QStringLiteral("select 'caf\u00e9' -- \u20ac\nfrom t\n\U0001F600 x");
+        const QVariantList set = answer(
+            AtSpi::call(memo, editableInterface, QStringLiteral("SetTextContents"), {sql}));
+        QCOMPARE(set.value(0).toBool(), true);
+        QCOMPARE(text(memo), sql);
+        QCOMPARE(AtSpi::property(memo, textInterface, QStringLiteral("CharacterCount")).toInt(),
+                 int(sql.size()));
+
+        const int from = int(sql.indexOf(u"from"));
+        answer(AtSpi::call(memo, textInterface, QStringLiteral("SetCaretOffset"), {from + 2}));
+        QCOMPARE(caret(memo), from + 2);
+        const QVariantList line = answer(AtSpi::call(
+            memo, textInterface, QStringLiteral("GetTextAtOffset"), {from + 2, lineBoundary}));
+        QCOMPARE(line, (QVariantList{QStringLiteral("from t\n"), from, from + 7}));
+
+        const int smiley = int(sql.indexOf(QChar(0xd83d))); // a pair of UTF-16 units
+        answer(AtSpi::call(memo, textInterface, QStringLiteral("SetSelection"),
+                           {0, smiley, smiley + 2}));
+        QCOMPARE(answer(AtSpi::call(memo, textInterface, QStringLiteral("GetNSelections")))
+                     .value(0)
+                     .toInt(),
+                 1);
+        QCOMPARE(answer(AtSpi::call(memo, textInterface, QStringLiteral("GetSelection"), {0})),
+                 (QVariantList{smiley, smiley + 2}));
+
+        // Typed with the keyboard: the caret event and the text follow.
+        focusFrame();
+        answer(AtSpi::call(memo, QStringLiteral("org.a11y.atspi.Component"),
+                           QStringLiteral("GrabFocus")));
+        answer(AtSpi::call(memo, textInterface, QStringLiteral("SetCaretOffset"), {from}));
+        m_carets.offsets.clear();
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
+                                   {QStringLiteral("type"), QStringLiteral("Z")}),
+                 0);
+        QVERIFY(waitFor([&] { return m_carets.offsets.contains(from + 1); }));
+        QCOMPARE(caret(memo), from + 1);
+        QCOMPARE(text(memo), QString(sql).insert(from, u'Z'));
+
+        // Setting the text is one step of the editor's undo, like a paste.
+        const Node undo = button(QStringLiteral("Undo"));
+        answer(AtSpi::call(undo, actionInterface, QStringLiteral("DoAction"), {0}));
+        QVERIFY(waitFor([&] { return text(memo) == sql; }));
+        answer(AtSpi::call(undo, actionInterface, QStringLiteral("DoAction"), {0}));
+        QVERIFY(waitFor([&] { return text(memo).isEmpty(); }));
+        QVERIFY(!AtSpi::hasState(undo, AtSpi::StateEnabled));
     }
 };
 
