@@ -7,8 +7,8 @@ using Base = QsciScintillaBase;
 
 namespace {
 
-// A change this big (loading a large script, say) is told without its text: a screen reader
-// would read it all out, and one D-Bus message holds at most 128 MiB.
+// A change this big (loading a large script, say) is not told: a screen reader would read it
+// all out, and one D-Bus message holds at most 128 MiB. The caret move after it is told.
 constexpr qsizetype largestToldChange = qsizetype(1) << 20;
 
 EditorAccessible *accessibleOf(TPlusMemo &editor)
