@@ -1,5 +1,6 @@
 #include "editoraccessible.h"
 
+#include "application.h"
 #include "plusmemo.h"
 #include "textoffsets.h"
 
@@ -263,10 +264,13 @@ void EditorAccessible::insertText(int offset, const QString &text)
 
 void EditorAccessible::replaceText(int startOffset, int endOffset, const QString &text)
 {
-    const TextOffsets offsets(memo());
-    const qsizetype from = offsets.positionOf(qMin(startOffset, endOffset));
-    const qsizetype to = offsets.positionOf(qMax(startOffset, endOffset));
-    memo().replaceRange(from, to - from, text.toUtf8());
+    // Called from the accessibility bus, like an event handler.
+    app::guarded([&] {
+        const TextOffsets offsets(memo());
+        const qsizetype from = offsets.positionOf(qMin(startOffset, endOffset));
+        const qsizetype to = offsets.positionOf(qMax(startOffset, endOffset));
+        memo().replaceRange(from, to - from, text.toUtf8());
+    });
 }
 
 void EditorAccessible::textInserted(TPlusMemo &editor, qsizetype position, qsizetype length)
