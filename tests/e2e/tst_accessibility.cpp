@@ -5,7 +5,6 @@
 
 #include <QDBusPendingCall>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -79,7 +78,6 @@ class TestAccessibility : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
     std::unique_ptr<OdbcFixture> m_odbc;
     QProcess m_tarnix;
     Node m_app;
