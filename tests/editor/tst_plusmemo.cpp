@@ -245,6 +245,9 @@ private slots:
         QTest::addColumn<QList<Change>>("changes");
         QTest::addColumn<int>("undoSteps");
         QTest::addColumn<int>("left"); // bytes left after undoing all that can be undone
+        QTest::newRow("a paste at the limit") << 0 << QList<Change>{{0, 65536}} << 1 << 0;
+        QTest::newRow("two pastes at the limit")
+            << 0 << QList<Change>{{0, 1}, {0, 65535}} << 2 << 0;
         QTest::newRow("a paste over the limit into an empty editor")
             << 0 << QList<Change>{{0, 70000}} << 1 << 0;
         QTest::newRow("a paste over the limit keeps the steps before it")
