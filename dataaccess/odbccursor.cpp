@@ -108,6 +108,8 @@ void OdbcCursor::describe()
         c.info.name = name;
         c.info.kind = kindOf(type);
         chooseBuffer(c.info.kind, size, c.cType, c.width);
+        // Text needs room for its NUL: a length of the buffer's width was cut.
+        c.cutAt = c.cType == SQL_C_CHAR ? c.width : c.width + 1;
     }
 }
 
@@ -144,7 +146,7 @@ QList<ColumnInfo> OdbcCursor::columns() const
 
 bool OdbcCursor::fetch(RowBlock &block, int maxRows)
 {
-    for (int appended = 0; appended < maxRows; ++appended) {
+    for (int appended = 0; appended < maxRows && !block.isFull(); ++appended) {
         if (m_next >= m_fetched && !fetchRowset())
             return false;
         appendRow(block, m_next++);
@@ -167,24 +169,17 @@ bool OdbcCursor::fetchRowset()
     return m_fetched > 0;
 }
 
-bool OdbcCursor::truncated(const Column &column, SQLLEN length) const
-{
-    if (length == SQL_NO_TOTAL)
-        return true;
-    return column.cType == SQL_C_CHAR ? length >= column.width : length > column.width;
-}
-
 void OdbcCursor::appendRow(RowBlock &block, SQLULEN row)
 {
     for (size_t i = 0; i < m_columns.size(); ++i) {
         const Column &c = m_columns[i];
         const SQLLEN length = c.lengths[row];
-        if (length == SQL_NULL_DATA)
-            block.appendNull();
-        else if (truncated(c, length))
-            block.appendCell(readWhole(row, SQLUSMALLINT(i + 1)));
-        else
+        if (length >= 0 && length < c.cutAt)
             block.appendCell(c.data.data() + row * SQLULEN(c.width), qsizetype(length));
+        else if (length == SQL_NULL_DATA)
+            block.appendNull();
+        else // cut, or SQL_NO_TOTAL
+            block.appendCell(readWhole(row, SQLUSMALLINT(i + 1)));
     }
 }
 

@@ -28,6 +28,7 @@ private:
         ColumnInfo info;
         SQLSMALLINT cType = SQL_C_CHAR;
         SQLLEN width = 0; // bytes per row, a terminating NUL included for text
+        SQLLEN cutAt = 0; // a length from here on means the value did not fit its buffer
         std::vector<char> data;
         std::vector<SQLLEN> lengths;
     };
@@ -36,7 +37,6 @@ private:
     void bind();
     bool fetchRowset();
     void appendRow(RowBlock &block, SQLULEN row);
-    bool truncated(const Column &column, SQLLEN length) const;
     QByteArray readWhole(SQLULEN row, SQLUSMALLINT number);
 
     std::unique_ptr<Odbc::Statement> m_statement;
