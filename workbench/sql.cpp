@@ -5,7 +5,7 @@
 #include "editorsetup.h"
 #include "exception.h"
 #include "exthighlighter.h"
-#include "gridkeys.h"
+#include "resultgrid.h"
 #include "mdi.h"
 #include "menumerge.h"
 #include "odbc_comp.h"
@@ -63,7 +63,7 @@ void Tf_sql::createComponents()
     SDQuery1 = new TSDQuery(this);
     SDQuery1->setObjectName(QStringLiteral("SDQuery1"));
     ui->DBGrid1->setModel(SDQuery1->model());
-    GridKeys::install(*ui->DBGrid1);
+    SetupResultGrid(*ui->DBGrid1);
     OpenDialog1 = new QFileDialog(this);
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);

@@ -1,6 +1,7 @@
 #include "faultwindow.h"
 #include "odbcfixture.h"
 #include "odbcmapped.h"
+#include "resultgrid.h"
 #include "resultmodel.h"
 
 #include <QClipboard>
@@ -15,7 +16,7 @@ using namespace FaultWindow;
     QSKIP("no PostgreSQL server (run through ctest)")
 
 // The result grid's keys, pressed on the real view of a connected SQL window.
-class TestGridKeys : public QObject
+class TestResultGrid : public QObject
 {
     Q_OBJECT
 
@@ -187,7 +188,49 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("short"));
         QCOMPARE(boxTexts(*m_dialogs), QStringList());
     }
+
+    void paintsLongValuesAsTheyWouldShowWhole_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("narrow, one line") << 60 << 0;
+        QTest::newRow("wide, one line") << 700 << 0;
+        QTest::newRow("three lines") << 150 << 60;
+    }
+    void paintsLongValuesAsTheyWouldShowWhole()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        Tf_sql *w = connected(QStringLiteral("Lite"));
+        QVERIFY(w->connected());
+        // Narrow and wide letters, words that wrap, and lines of their own.
+        run(w,
+            "select replace(hex(zeroblob(3000)), '0', 'i') as a, "
+            "replace(hex(zeroblob(3000)), '0', 'W') as b, "
+            "replace(hex(zeroblob(3000)), '00', 'ab. ') as c, "
+            "replace(hex(zeroblob(3000)), '00', 'line' || char(10)) as d, "
+            "replace(hex(zeroblob(3000)), '0', '.') as e, "
+            "replace(hex(zeroblob(3000)), '0', '|') as f");
+        QCOMPARE(boxTexts(*m_dialogs), QStringList());
+        QAbstractItemModel *model = view(w)->model();
+        QCOMPARE(model->columnCount(), 6);
+        QTableView shown, reference;
+        SetupResultGrid(shown);
+        for (QTableView *v : {&shown, &reference}) {
+            v->setModel(model);
+            v->setFocusPolicy(Qt::NoFocus); // no current cell drawn in one of them only
+            v->resize(1000, 300);
+            for (int c = 0; c < 6; ++c)
+                v->setColumnWidth(c, width);
+            if (height)
+                v->setRowHeight(0, height);
+            v->show();
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(&shown));
+        QVERIFY(QTest::qWaitForWindowExposed(&reference));
+        QCOMPARE(shown.viewport()->grab().toImage(), reference.viewport()->grab().toImage());
+    }
 };
 
-QTEST_MAIN(TestGridKeys)
-#include "tst_gridkeys.moc"
+QTEST_MAIN(TestResultGrid)
+#include "tst_resultgrid.moc"
