@@ -2,7 +2,7 @@
 // the model read to its end, and Ctrl+End pressed on a grid showing it. The bare loop and the
 // two ways through the model take turns, each round in another order, and the medians are
 // printed. Last, a grid showing 20 rows of 1 MB values is painted.
-//   bench_dataaccess [--rows N] [--rounds N] [--first-only] [--only bare|model|view]
+//   bench_dataaccess [--rows N] [--rounds N] [--first-only] [--only bare,model,view]
 //                    [--no-populate] DATA_SOURCE...
 // The user name and password come from TARNIX_PG_USER and TARNIX_PG_PASSWORD.
 #include "dialogs.h"
@@ -97,7 +97,42 @@ void populate(TSDDatabase &db, qint64 rows, bool sqlite)
 
 const QByteArray select = "select id, name, value, stamp, note from bench";
 
-// The same result through the driver manager directly: bound arrays of 1000 rows.
+// The same result through the driver manager directly: bound arrays of 1000 rows, every
+// column as text. The lengths are added up, and nothing is kept. Not inlined, so that a
+// profiler can count it apart.
+[[gnu::noinline]] void bareFetch(Odbc::Statement &st, Figures &f)
+{
+    const Odbc::Api &a = Odbc::api();
+    const SQLULEN rowsetSize = 1000;
+    const SQLLEN widths[5] = {24, 256, 40, 48, 256};
+    std::vector<std::vector<char>> data(5);
+    std::vector<std::vector<SQLLEN>> lengths(5);
+    SQLULEN fetched = 0;
+    QElapsedTimer t;
+    t.start();
+    st.check(a.SQLExecDirect(st.handle(), (SQLCHAR *)select.data(), SQL_NTS), "SQLExecDirect");
+    a.SQLSetStmtAttr(st.handle(), SQL_ATTR_ROW_ARRAY_SIZE, (SQLPOINTER)rowsetSize, 0);
+    a.SQLSetStmtAttr(st.handle(), SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+    for (int c = 0; c < 5; ++c) {
+        data[c].resize(size_t(widths[c]) * rowsetSize);
+        lengths[c].resize(rowsetSize);
+        a.SQLBindCol(st.handle(), SQLUSMALLINT(c + 1), SQL_C_CHAR, data[c].data(), widths[c],
+                     lengths[c].data());
+    }
+    SQLRETURN rc;
+    f.textBytes = 0;
+    qint64 rows = 0;
+    while ((rc = a.SQLFetch(st.handle())) == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) {
+        rows += qint64(fetched);
+        for (int c = 0; c < 5; ++c)
+            for (SQLULEN r = 0; r < fetched; ++r)
+                f.textBytes += qMax<SQLLEN>(lengths[c][r], 0);
+    }
+    f.bareMs.push_back(double(t.nsecsElapsed()) / 1e6);
+    f.rows = rows;
+}
+
+// The bare loop on a connection of its own, made before the clock starts.
 void bareLoop(TSDDatabase &db, Figures &f)
 {
     const Odbc::Api &a = Odbc::api();
@@ -105,38 +140,12 @@ void bareLoop(TSDDatabase &db, Figures &f)
     a.SQLAllocHandle(SQL_HANDLE_DBC, Odbc::environment(), &dbc);
     const QByteArray user = qgetenv("TARNIX_PG_USER"), password = qgetenv("TARNIX_PG_PASSWORD");
     const QByteArray dsn = db.RemoteDatabase();
-    QElapsedTimer t;
     Odbc::check(a.SQLConnect(dbc, (SQLCHAR *)dsn.data(), SQL_NTS, (SQLCHAR *)user.data(), SQL_NTS,
                              (SQLCHAR *)password.data(), SQL_NTS),
                 SQL_HANDLE_DBC, dbc, "SQLConnect");
     {
         Odbc::Statement st(dbc);
-        const SQLULEN rowsetSize = 1000;
-        const SQLLEN widths[5] = {24, 256, 40, 48, 256};
-        std::vector<std::vector<char>> data(5);
-        std::vector<std::vector<SQLLEN>> lengths(5);
-        SQLULEN fetched = 0;
-        t.start();
-        st.check(a.SQLExecDirect(st.handle(), (SQLCHAR *)select.data(), SQL_NTS), "SQLExecDirect");
-        a.SQLSetStmtAttr(st.handle(), SQL_ATTR_ROW_ARRAY_SIZE, (SQLPOINTER)rowsetSize, 0);
-        a.SQLSetStmtAttr(st.handle(), SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
-        for (int c = 0; c < 5; ++c) {
-            data[c].resize(size_t(widths[c]) * rowsetSize);
-            lengths[c].resize(rowsetSize);
-            a.SQLBindCol(st.handle(), SQLUSMALLINT(c + 1), SQL_C_CHAR, data[c].data(), widths[c],
-                         lengths[c].data());
-        }
-        SQLRETURN rc;
-        f.textBytes = 0;
-        qint64 rows = 0;
-        while ((rc = a.SQLFetch(st.handle())) == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) {
-            rows += qint64(fetched);
-            for (int c = 0; c < 5; ++c)
-                for (SQLULEN r = 0; r < fetched; ++r)
-                    f.textBytes += qMax<SQLLEN>(lengths[c][r], 0);
-        }
-        f.bareMs.push_back(double(t.nsecsElapsed()) / 1e6);
-        f.rows = rows;
+        bareFetch(st, f);
     }
     a.SQLDisconnect(dbc);
     a.SQLFreeHandle(SQL_HANDLE_DBC, dbc);
@@ -270,12 +279,16 @@ void report(const QByteArray &dsn, const Figures &f, bool firstOnly)
 // One round runs each way once, the order turned by the round's number.
 void runRounds(TSDDatabase &db, Figures &f, int rounds, const QString &only)
 {
+    const QStringList picked = only.split(u',', Qt::SkipEmptyParts);
+    const auto wanted = [&picked](const char *way) {
+        return picked.isEmpty() || picked.contains(QLatin1String(way));
+    };
     std::vector<std::function<void()>> ways;
-    if (only.isEmpty() || only == QLatin1String("bare"))
+    if (wanted("bare"))
         ways.push_back([&] { bareLoop(db, f); });
-    if (only.isEmpty() || only == QLatin1String("model"))
+    if (wanted("model"))
         ways.push_back([&] { throughModel(db, f, false); });
-    if (only.isEmpty() || only == QLatin1String("view"))
+    if (wanted("view"))
         ways.push_back([&] { throughView(db, f); });
     for (int round = 0; round < rounds; ++round) {
         for (size_t i = 0; i < ways.size(); ++i) {
