@@ -132,6 +132,7 @@ void OdbcCursor::bind()
         m_statement->check(
             a.SQLBindCol(h, SQLUSMALLINT(i + 1), c.cType, c.data.data(), c.width, c.lengths.data()),
             "SQLBindCol");
+        m_bound.push_back({c.data.data(), c.lengths.data(), c.width, c.cutAt});
     }
 }
 
@@ -171,16 +172,25 @@ bool OdbcCursor::fetchRowset()
 
 void OdbcCursor::appendRow(RowBlock &block, SQLULEN row)
 {
-    for (size_t i = 0; i < m_columns.size(); ++i) {
-        const Column &c = m_columns[i];
-        const SQLLEN length = c.lengths[row];
-        if (length >= 0 && length < c.cutAt)
-            block.appendCell(c.data.data() + row * SQLULEN(c.width), qsizetype(length));
-        else if (length == SQL_NULL_DATA)
-            block.appendNull();
-        else // cut, or SQL_NO_TOTAL
-            block.appendCell(readWhole(row, SQLUSMALLINT(i + 1)));
+    const Bound *const bound = m_bound.data();
+    const size_t count = m_bound.size();
+    for (size_t i = 0; i < count; ++i) {
+        const Bound &b = bound[i];
+        const SQLLEN length = b.lengths[row];
+        if (length >= 0 && length < b.cutAt) [[likely]]
+            block.appendCell(b.data + row * SQLULEN(b.width), qsizetype(length));
+        else
+            appendUnbound(block, row, i, length);
     }
+}
+
+// A NULL, or a value that did not fit its buffer (or of a length the driver cannot tell).
+void OdbcCursor::appendUnbound(RowBlock &block, SQLULEN row, size_t column, SQLLEN length)
+{
+    if (length == SQL_NULL_DATA)
+        block.appendNull();
+    else
+        block.appendCell(readWhole(row, SQLUSMALLINT(column + 1)));
 }
 
 QByteArray OdbcCursor::readWhole(SQLULEN row, SQLUSMALLINT number)
