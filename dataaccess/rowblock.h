@@ -35,7 +35,9 @@ public:
     {
         if (size > m_capacity - m_size)
             grow(size);
-        if (size > 0)
+        if (size <= 32)
+            copyShort(m_data + m_size, data, size_t(size));
+        else
             std::memcpy(m_data + m_size, data, size_t(size));
         m_size += size;
         m_ends.push_back(quint32(m_size));
@@ -57,6 +59,31 @@ public:
 private:
     static constexpr quint32 nullFlag = quint32(1) << 31;
 
+    // Most cells are short: copied in a few overlapping moves, without a call.
+    static void copyShort(char *to, const char *from, size_t n)
+    {
+        if (n >= 8) {
+            quint64 a, b, c, d;
+            std::memcpy(&a, from, 8);
+            std::memcpy(&b, from + (n >= 16 ? 8 : 0), 8);
+            std::memcpy(&c, from + n - (n >= 16 ? 16 : 8), 8);
+            std::memcpy(&d, from + n - 8, 8);
+            std::memcpy(to, &a, 8);
+            std::memcpy(to + (n >= 16 ? 8 : 0), &b, 8);
+            std::memcpy(to + n - (n >= 16 ? 16 : 8), &c, 8);
+            std::memcpy(to + n - 8, &d, 8);
+        } else if (n >= 4) {
+            quint32 a, b;
+            std::memcpy(&a, from, 4);
+            std::memcpy(&b, from + n - 4, 4);
+            std::memcpy(to, &a, 4);
+            std::memcpy(to + n - 4, &b, 4);
+        } else if (n > 0) {
+            to[0] = from[0];
+            to[n / 2] = from[n / 2];
+            to[n - 1] = from[n - 1];
+        }
+    }
     void grow(qsizetype needed);
     void resizeBuffer(qsizetype capacity);
 

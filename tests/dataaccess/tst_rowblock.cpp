@@ -105,6 +105,33 @@ private slots:
         QCOMPARE(b.cell(1, 0), QByteArrayView("d"));
         QCOMPARE(b.cell(0, 1), QByteArrayView("b"));
     }
+
+    void copiesCellsOfEveryLength_data()
+    {
+        // Short cells are copied in overlapping moves, chosen by the length.
+        QTest::addColumn<int>("length");
+        for (int length : {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 24, 31, 32, 33, 100})
+            QTest::addRow("%d", length) << length;
+    }
+    void copiesCellsOfEveryLength()
+    {
+        QFETCH(int, length);
+        QByteArray bytes(length, Qt::Uninitialized);
+        for (int i = 0; i < length; ++i)
+            bytes[i] = char('a' + i % 26);
+        RowBlock b(3);
+        for (int row = 0; row < 50; ++row) {
+            b.appendCell("<");
+            b.appendCell(bytes);
+            b.appendCell(">");
+        }
+        QCOMPARE(b.dataBytes(), 50 * (length + 2));
+        for (int row = 0; row < 50; ++row) {
+            QCOMPARE(b.cell(row, 0), QByteArrayView("<"));
+            QCOMPARE(b.cell(row, 1), QByteArrayView(bytes));
+            QCOMPARE(b.cell(row, 2), QByteArrayView(">"));
+        }
+    }
 };
 
 QTEST_APPLESS_MAIN(TestRowBlock)
