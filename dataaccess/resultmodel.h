@@ -16,7 +16,7 @@ class ResultModel : public QAbstractTableModel
 public:
     static constexpr int blockRows = 1000;
     // Characters of a value that the grid displays: more than any cell shows on any screen,
-    // and few enough that painting a cell of megabytes costs no more than a short one.
+    // and few enough that showing a value of megabytes costs no more than a short one.
     static constexpr qsizetype displayChars = 4096;
     // The whole value as text, for what needs more than the display's prefix (a copy).
     static constexpr int ValueRole = Qt::UserRole;

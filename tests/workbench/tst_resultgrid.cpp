@@ -15,7 +15,7 @@ using namespace FaultWindow;
     if ((source) != QLatin1String("Lite") && !OdbcFixture::postgresAvailable())                    \
     QSKIP("no PostgreSQL server (run through ctest)")
 
-// The result grid's keys, pressed on the real view of a connected SQL window.
+// The result grid of a connected SQL window: its keys pressed on the real view, and its painting.
 class TestResultGrid : public QObject
 {
     Q_OBJECT
