@@ -4,6 +4,7 @@
 #include "editorview.h"
 #include "exthighlighter.h"
 #include "scriptfile.h"
+#include "textedge.h"
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
@@ -39,18 +40,6 @@ QByteArray editorWordChars()
     }
     return chars;
 }
-
-struct KeyCommand
-{
-    QKeyCombination key;
-    void (TPlusMemo::*run)();
-};
-
-// Scintilla's own undo keys would use its store; these use ours.
-const KeyCommand keyCommands[] = {
-    {Qt::ControlModifier | Qt::Key_Z, &TPlusMemo::Undo},
-    {Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Z, &TPlusMemo::Redo},
-};
 
 // Scintilla's key codes: the key with the modifiers shifted above it.
 constexpr unsigned long sciKey(int key, int modifiers)
@@ -130,6 +119,22 @@ void TPlusMemo::bindKeys()
 
 bool TPlusMemo::runKeyCommand(const QKeyEvent &e, bool perform)
 {
+    struct KeyCommand
+    {
+        QKeyCombination key;
+        void (TPlusMemo::*run)();
+    };
+    constexpr auto ctrl = Qt::ControlModifier;
+    constexpr auto shift = Qt::ShiftModifier;
+    // Scintilla's own undo keys would use its store; these use ours.
+    static const KeyCommand keyCommands[] = {
+        {ctrl | Qt::Key_Z, &TPlusMemo::Undo},
+        {ctrl | shift | Qt::Key_Z, &TPlusMemo::Redo},
+        {ctrl | Qt::Key_Home, &TPlusMemo::moveToTextStart},
+        {ctrl | shift | Qt::Key_Home, &TPlusMemo::selectToTextStart},
+        {ctrl | Qt::Key_End, &TPlusMemo::moveToTextEnd},
+        {ctrl | shift | Qt::Key_End, &TPlusMemo::selectToTextEnd},
+    };
     const Qt::KeyboardModifiers modifiers = e.modifiers() & ~Qt::KeypadModifier;
     const QKeyCombination pressed(modifiers, Qt::Key(e.key()));
     for (const KeyCommand &command : keyCommands) {
@@ -140,6 +145,33 @@ bool TPlusMemo::runKeyCommand(const QKeyEvent &e, bool perform)
         return true;
     }
     return false;
+}
+
+// Scintilla's own Ctrl+Home and Ctrl+End wrap every line of a big script first.
+void TPlusMemo::moveToTextEdge(textedge::Edge edge, bool extend)
+{
+    asAction([&] { textedge::moveCaretTo(*this, edge, extend); });
+    updateCaret();
+}
+
+void TPlusMemo::moveToTextStart()
+{
+    moveToTextEdge(textedge::Edge::Start, false);
+}
+
+void TPlusMemo::selectToTextStart()
+{
+    moveToTextEdge(textedge::Edge::Start, true);
+}
+
+void TPlusMemo::moveToTextEnd()
+{
+    moveToTextEdge(textedge::Edge::End, false);
+}
+
+void TPlusMemo::selectToTextEnd()
+{
+    moveToTextEdge(textedge::Edge::End, true);
 }
 
 bool TPlusMemo::event(QEvent *e)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scintillaedit.h"
+#include "textedge.h"
 #include "undostore.h"
 
 #include <QByteArray>
@@ -58,6 +59,11 @@ private:
     void applySettings();
     void bindKeys();
     bool runKeyCommand(const QKeyEvent &e, bool perform);
+    void moveToTextEdge(textedge::Edge edge, bool extend);
+    void moveToTextStart();
+    void selectToTextStart();
+    void moveToTextEnd();
+    void selectToTextEnd();
     void updateCaret();
     bool selectionSpansLines() const;
     void takeFollowingSeparators();

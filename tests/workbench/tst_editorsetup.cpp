@@ -103,7 +103,7 @@ private slots:
         m_editor->setFont(chosen);
         QCOMPARE(marks(), QByteArray("BBBB.SSS.CCCC"));
         QCOMPARE(m_editor->font(), chosen);
-        for (qsizetype at : {0, 5, 9}) {
+        for (qsizetype at = 0; at < 13; ++at) {
             const auto style = static_cast<unsigned long>(
                 m_editor->SendScintilla(Base::SCI_GETSTYLEAT, static_cast<unsigned long>(at)));
             QCOMPARE(m_editor->SendScintilla(Base::SCI_STYLEGETSIZE, style),
