@@ -1,13 +1,13 @@
 #include "styleruns.h"
 
-#include <algorithm>
 #include <array>
 
 namespace styleruns {
 
 namespace {
 
-enum Kind : quint8 { Word, Digit, Space, Single, Mark };
+// Digits and single characters are pieces of one byte each.
+enum Kind : quint8 { Word, Space, Mark, Digit, Single };
 
 constexpr std::array<Kind, 256> kinds()
 {
@@ -29,35 +29,38 @@ constexpr std::array<Kind, 256> kinds()
 
 constexpr std::array<Kind, 256> kindOf = kinds();
 
-bool continuesCharacter(char c)
+constexpr std::array<quint8, 256> identity()
 {
-    return (quint8(c) & 0xc0) == 0x80;
+    std::array<quint8, 256> same{};
+    for (int c = 0; c < 256; ++c)
+        same[c] = quint8(c);
+    return same;
 }
+
+constexpr std::array<quint8, 256> sameStyle = identity();
 
 } // namespace
 
 void alternate(QByteArrayView line, char *styles, const quint8 *twin)
 {
-    const char *text = line.data();
+    const quint8 *text = reinterpret_cast<const quint8 *>(line.data());
     const qsizetype n = line.size();
-    bool odd = false;
-    for (qsizetype i = 0; i < n;) {
-        const Kind kind = kindOf[quint8(text[i])];
-        qsizetype end = i + 1;
-        if (kind != Digit && kind != Single) {
-            const qsizetype limit = std::min(n, i + longestPiece);
-            while (end < limit && kindOf[quint8(text[end])] == kind)
-                ++end;
-            // A long piece is cut, but not inside a UTF-8 sequence.
-            while (end < n && continuesCharacter(text[end]))
-                ++end;
+    const quint8 *const maps[2] = {sameStyle.data(), twin};
+    int odd = 1; // the first byte starts a piece and turns it to 0
+    qsizetype pieceStart = 0;
+    Kind previous = Single;
+    for (qsizetype i = 0; i < n; ++i) {
+        const quint8 c = text[i];
+        const Kind kind = kindOf[c];
+        // A long piece is cut, but not inside a UTF-8 sequence.
+        const bool cut = kind != previous || kind >= Digit
+            || (i - pieceStart >= longestPiece && (c & 0xc0) != 0x80);
+        if (cut) {
+            odd ^= 1;
+            pieceStart = i;
         }
-        if (odd) {
-            for (qsizetype k = i; k < end; ++k)
-                styles[k] = char(twin[quint8(styles[k])]);
-        }
-        odd = !odd;
-        i = end;
+        previous = kind;
+        styles[i] = char(maps[odd][quint8(styles[i])]);
     }
 }
 
