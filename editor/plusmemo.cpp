@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 
 #include <cstring>
@@ -425,13 +426,19 @@ QByteArray TPlusMemo::wholeText() const
 
 void TPlusMemo::replaceWhole(const QByteArray &text)
 {
-    m_undo.clear();
-    m_pending.clear();
-    m_unread = {};
     {
         QScopedValueRollback quiet(m_quiet, true);
         setBytes(text);
     }
+    wholeTextReplaced();
+}
+
+// The old text's undo and redo steps go with it; the caret goes to the start.
+void TPlusMemo::wholeTextReplaced()
+{
+    m_undo.clear();
+    m_pending.clear();
+    m_unread = {};
     setSelectionPositions(0, 0);
     SendScintilla(SCI_SCROLLCARET);
     rememberSelection();
@@ -451,9 +458,26 @@ void TPlusMemo::clearLines()
     setWholeText({});
 }
 
+// The file goes into the editor piece by piece, never held whole beside the editor's copy;
+// should reading fail part way, the editor gets its old text back.
 void TPlusMemo::loadFromFile(const QString &fileName)
 {
-    replaceWhole(scriptfile::editorText(scriptfile::read(fileName)));
+    scriptfile::Reader reader(fileName);
+    const QByteArray before = bytes();
+    {
+        QScopedValueRollback quiet(m_quiet, true);
+        bool loaded = false;
+        const auto restore = qScopeGuard([&] {
+            if (!loaded)
+                setBytes(before);
+        });
+        setBytes({});
+        SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(reader.fileSize()));
+        for (QByteArray piece = reader.next(); !piece.isEmpty(); piece = reader.next())
+            appendBytes(piece);
+        loaded = true;
+    }
+    wholeTextReplaced();
 }
 
 void TPlusMemo::setHighlighter(TExtHighlighter *highlighter)

@@ -71,6 +71,7 @@ private:
     void recordChange(bool typed);
     void applyStep(const UndoStore::Step &step, bool undo);
     void replaceWhole(const QByteArray &text);
+    void wholeTextReplaced();
     void rememberSelection();
 
     // An insertion that Scintilla announced before making it; its text is read afterwards.
