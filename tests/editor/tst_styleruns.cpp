@@ -36,24 +36,15 @@ private slots:
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<QByteArray>("keywords");
         QTest::addColumn<QByteArray>("pieces");
-        QTest::newRow("words, spaces and punctuation")
-            << QByteArray("create table x_1 (id, name);") << QByteArray("KKKKKK KKKKK")
-            << QByteArray("create| |table| |x_|1| |(|id|,| |name|);");
-        QTest::newRow("each digit apart")
-            << QByteArray("= 2024") << QByteArray() << QByteArray("=| |2|0|2|4");
-        QTest::newRow("tabs apart, spaces together")
-            << QByteArray("a\t\tb   c") << QByteArray() << QByteArray("a|\t|\t|b|   |c");
-        QTest::newRow("a long word in pieces of 24")
-            << QByteArray(30, 'w') << QByteArray()
-            << QByteArray(24, 'w') + '|' + QByteArray(6, 'w');
-        QTest::newRow("a long rule of dashes")
-            << QByteArray(50, '-') << QByteArray()
-            << QByteArray(24, '-') + '|' + QByteArray(24, '-') + '|' + "--";
-        // 23 letters and a two-byte character: the piece ends after the character.
-        QTest::newRow("never inside a UTF-8 character") << QByteArray(23, 'a') + "\xc3\xa9"
-                + "bc" << QByteArray() << QByteArray(23, 'a') + "\xc3\xa9|bc";
-        QTest::newRow("a keyword next to a plain word of the same kind")
-            << QByteArray("dropx") << QByteArray("KKKK") << QByteArray("drop|x");
+        QTest::newRow("words with the blanks after them")
+            << QByteArray("create table t_12 (id, name);") << QByteArray("KKKKKK KKKKK")
+            << QByteArray("create| |table| |t_12 |(id, |name);");
+        QTest::newRow("blanks at the start and tabs")
+            << QByteArray("  a\t\tb   c") << QByteArray() << QByteArray("  |a\t\t|b   |c");
+        QTest::newRow("a style change inside a word stays")
+            << QByteArray("(drop x") << QByteArray(".KKKK") << QByteArray("(|drop| |x");
+        QTest::newRow("one long word")
+            << QByteArray(40, 'w') << QByteArray() << QByteArray(40, 'w');
     }
     void cut()
     {
