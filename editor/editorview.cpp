@@ -24,8 +24,9 @@ void applyViewSettings(QsciScintillaBase &editor)
     // times the script's size; the visible page and the caret line are enough.
     send(Base::SCI_SETLAYOUTCACHE, Base::SC_CACHE_PAGE);
     // Scintilla measures each run of one style once and keeps the short ones; SQL repeats its
-    // words and punctuation far more often than the default 1024 places hold.
-    send(Base::SCI_SETPOSITIONCACHE, 16384);
+    // words and punctuation far more often than the default 1024 places hold, and a line of a
+    // megabyte has a quarter of a million words.
+    send(Base::SCI_SETPOSITIONCACHE, 1 << 18);
 }
 
 } // namespace editorview

@@ -1,6 +1,7 @@
 #include "exthighlighter.h"
 
 #include "application.h"
+#include "styleruns.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -12,7 +13,8 @@ namespace {
 // Scintilla keeps the styles 32 to 39 for itself; ours run from 1 to 255 around them.
 constexpr int firstReserved = 32;
 constexpr int reservedCount = 8;
-constexpr int maxLooks = 255 - reservedCount;
+// Every look and the plain style have a twin, drawn alike (see styleruns.h).
+constexpr int maxLooks = (255 - reservedCount - 1) / 2;
 
 int styleNumber(qsizetype lookIndex)
 {
@@ -109,6 +111,11 @@ void TExtHighlighter::rebuild()
         m_classStyle.push_back(quint8(styleFor({e.Style, e.BackColor, e.TextColor})));
     }
     m_rules = highlight::Rules(keywords, regions, m_separators);
+    const qsizetype looks = m_looks.size();
+    m_twin.fill(0);
+    m_twin[0] = quint8(styleNumber(looks));
+    for (qsizetype i = 0; i < looks; ++i)
+        m_twin[size_t(styleNumber(i))] = quint8(styleNumber(looks + 1 + i));
     restyleAll();
 }
 
@@ -118,7 +125,7 @@ void TExtHighlighter::restyleAll()
     if (!ed)
         return;
     QList<int> styles{QsciScintillaBase::STYLE_DEFAULT, 0};
-    for (qsizetype i = 0; i < m_looks.size(); ++i)
+    for (qsizetype i = 0; i < 2 * m_looks.size() + 1; ++i)
         styles.append(styleNumber(i));
     for (int s : std::as_const(styles)) {
         emit fontChanged(font(s), s);
@@ -129,9 +136,17 @@ void TExtHighlighter::restyleAll()
     ed->viewport()->update();
 }
 
+bool TExtHighlighter::isStyle(int style) const
+{
+    return style == 0 || (lookIndex(style) >= 0 && lookIndex(style) <= 2 * m_looks.size());
+}
+
+// The looks' styles come first, then the plain style's twin, then the looks' twins.
 const TExtHighlighter::Look *TExtHighlighter::lookOf(int style) const
 {
-    const qsizetype index = lookIndex(style);
+    qsizetype index = lookIndex(style);
+    if (index > m_looks.size())
+        index -= m_looks.size() + 1;
     return index >= 0 && index < m_looks.size() ? &m_looks[index] : nullptr;
 }
 
@@ -144,7 +159,7 @@ QString TExtHighlighter::description(int style) const
 {
     if (style == 0)
         return QStringLiteral("Default");
-    return lookOf(style) ? QStringLiteral("Highlight %1").arg(style) : QString();
+    return isStyle(style) ? QStringLiteral("Highlight %1").arg(style) : QString();
 }
 
 // Both colours 0 means no colour change at all.
@@ -251,7 +266,9 @@ void TExtHighlighter::styleLines(int start, int end)
         const qsizetype e = lineEnd(text, p, n, &next);
         styles.resize(next - from);
         char *out = styles.data() + (p - from);
-        state = m_rules.scanLine(QByteArrayView(text + p, e - p), state, out, m_classStyle.data());
+        const QByteArrayView lineText(text + p, e - p);
+        state = m_rules.scanLine(lineText, state, out, m_classStyle.data());
+        styleruns::alternate(lineText, out, m_twin.data());
         const char eolStyle
             = state ? char(m_classStyle[size_t(m_rules.keywordCount() + state)]) : 0;
         std::fill(out + (e - p), out + (next - p), eolStyle);

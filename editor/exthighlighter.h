@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QList>
 
+#include <array>
 #include <vector>
 
 // One keyword of the highlighter.
@@ -84,6 +85,7 @@ private:
     void rebuild();
     void restyleAll();
     void styleLines(int start, int end);
+    bool isStyle(int style) const;
     const Look *lookOf(int style) const;
 
     QList<TKeywordEntry> m_keywords;
@@ -92,6 +94,7 @@ private:
     highlight::Rules m_rules;
     std::vector<quint8> m_classStyle; // a rule class of the engine -> style number
     QList<Look> m_looks;              // style number -> look, by styleNumber()
+    std::array<quint8, 256> m_twin{}; // style number -> its twin
     QFont m_font;
     QColor m_text;
     QColor m_paper;

@@ -5,6 +5,7 @@
 #include "editorview.h"
 #include "exthighlighter.h"
 #include "scriptfile.h"
+#include "textedge.h"
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 
 #include <cstring>
@@ -52,18 +54,6 @@ QByteArray editorWordChars()
     }
     return chars;
 }
-
-struct KeyCommand
-{
-    QKeyCombination key;
-    void (TPlusMemo::*run)();
-};
-
-// Scintilla's own undo keys would use its store; these use ours.
-const KeyCommand keyCommands[] = {
-    {Qt::ControlModifier | Qt::Key_Z, &TPlusMemo::Undo},
-    {Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Z, &TPlusMemo::Redo},
-};
 
 // Scintilla's key codes: the key with the modifiers shifted above it.
 constexpr unsigned long sciKey(int key, int modifiers)
@@ -147,6 +137,22 @@ void TPlusMemo::bindKeys()
 
 bool TPlusMemo::runKeyCommand(const QKeyEvent &e, bool perform)
 {
+    struct KeyCommand
+    {
+        QKeyCombination key;
+        void (TPlusMemo::*run)();
+    };
+    constexpr auto ctrl = Qt::ControlModifier;
+    constexpr auto shift = Qt::ShiftModifier;
+    // Scintilla's own undo keys would use its store; these use ours.
+    static const KeyCommand keyCommands[] = {
+        {ctrl | Qt::Key_Z, &TPlusMemo::Undo},
+        {ctrl | shift | Qt::Key_Z, &TPlusMemo::Redo},
+        {ctrl | Qt::Key_Home, &TPlusMemo::moveToTextStart},
+        {ctrl | shift | Qt::Key_Home, &TPlusMemo::selectToTextStart},
+        {ctrl | Qt::Key_End, &TPlusMemo::moveToTextEnd},
+        {ctrl | shift | Qt::Key_End, &TPlusMemo::selectToTextEnd},
+    };
     const Qt::KeyboardModifiers modifiers = e.modifiers() & ~Qt::KeypadModifier;
     const QKeyCombination pressed(modifiers, Qt::Key(e.key()));
     for (const KeyCommand &command : keyCommands) {
@@ -157,6 +163,33 @@ bool TPlusMemo::runKeyCommand(const QKeyEvent &e, bool perform)
         return true;
     }
     return false;
+}
+
+// Scintilla's own Ctrl+Home and Ctrl+End wrap every line of a big script first.
+void TPlusMemo::moveToTextEdge(textedge::Edge edge, bool extend)
+{
+    asAction([&] { textedge::moveCaretTo(*this, edge, extend); });
+    updateCaret();
+}
+
+void TPlusMemo::moveToTextStart()
+{
+    moveToTextEdge(textedge::Edge::Start, false);
+}
+
+void TPlusMemo::selectToTextStart()
+{
+    moveToTextEdge(textedge::Edge::Start, true);
+}
+
+void TPlusMemo::moveToTextEnd()
+{
+    moveToTextEdge(textedge::Edge::End, false);
+}
+
+void TPlusMemo::selectToTextEnd()
+{
+    moveToTextEdge(textedge::Edge::End, true);
 }
 
 bool TPlusMemo::event(QEvent *e)
@@ -468,13 +501,19 @@ QByteArray TPlusMemo::wholeText() const
 
 void TPlusMemo::replaceWhole(const QByteArray &text)
 {
-    m_undo.clear();
-    m_pending.clear();
-    m_unread = {};
     {
         QScopedValueRollback quiet(m_quiet, true);
         setBytes(text);
     }
+    wholeTextReplaced();
+}
+
+// The old text's undo and redo steps go with it; the caret goes to the start.
+void TPlusMemo::wholeTextReplaced()
+{
+    m_undo.clear();
+    m_pending.clear();
+    m_unread = {};
     tellInsertion();
     setSelectionPositions(0, 0);
     SendScintilla(SCI_SCROLLCARET);
@@ -505,9 +544,26 @@ void TPlusMemo::clearLines()
     setWholeText({});
 }
 
+// The file goes into the editor piece by piece, never held whole beside the editor's copy;
+// should reading fail part way, the editor gets its old text back.
 void TPlusMemo::loadFromFile(const QString &fileName)
 {
-    replaceWhole(scriptfile::editorText(scriptfile::read(fileName)));
+    scriptfile::Reader reader(fileName);
+    const QByteArray before = bytes();
+    {
+        QScopedValueRollback quiet(m_quiet, true);
+        bool loaded = false;
+        const auto restore = qScopeGuard([&] {
+            if (!loaded)
+                setBytes(before);
+        });
+        setBytes({});
+        SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(reader.fileSize()));
+        for (QByteArray piece = reader.next(); !piece.isEmpty(); piece = reader.next())
+            appendBytes(piece);
+        loaded = true;
+    }
+    wholeTextReplaced();
 }
 
 void TPlusMemo::setHighlighter(TExtHighlighter *highlighter)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scintillaedit.h"
+#include "textedge.h"
 #include "undostore.h"
 
 #include <QByteArray>
@@ -61,6 +62,11 @@ private:
     void applySettings();
     void bindKeys();
     bool runKeyCommand(const QKeyEvent &e, bool perform);
+    void moveToTextEdge(textedge::Edge edge, bool extend);
+    void moveToTextStart();
+    void selectToTextStart();
+    void moveToTextEnd();
+    void selectToTextEnd();
     void updateCaret();
     bool selectionSpansLines() const;
     void selectWordAt(const QPoint &point);
@@ -70,6 +76,7 @@ private:
     class StepText;
     void stepDone(qsizetype caret);
     void replaceWhole(const QByteArray &text);
+    void wholeTextReplaced();
     void rememberSelection();
 
     // An insertion that Scintilla announced before making it.
@@ -86,8 +93,8 @@ private:
     mutable UndoStore m_undo{UndoMaxSpace};
     mutable UndoStore::Step m_pending; // the edits of the user action under way
     mutable Unread m_unread;
-    Unread m_untold;      // for assistive technology
-    bool m_quiet = false; // the text is changed by the store or replaced whole
+    Unread m_untold;        // for assistive technology
+    bool m_quiet = false;   // the text is changed by the store or replaced whole
     bool m_charTyped = false;
     bool m_tabTyped = false;
     qsizetype m_startCaret = 0;

@@ -59,6 +59,11 @@ void ScintillaEdit::replaceBytes(qsizetype position, qsizetype length, QByteArra
                   text.isEmpty() ? "" : text.data());
 }
 
+void ScintillaEdit::appendBytes(QByteArrayView text)
+{
+    SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(text.size()), text.data());
+}
+
 qsizetype ScintillaEdit::caretPosition() const
 {
     return SendScintilla(SCI_GETCURRENTPOS);

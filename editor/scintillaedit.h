@@ -21,6 +21,7 @@ public:
     // Replaces the whole text; Scintilla stops at a NUL byte.
     void setBytes(const QByteArray &text);
     void replaceBytes(qsizetype position, qsizetype length, QByteArrayView text);
+    void appendBytes(QByteArrayView text);
 
     qsizetype caretPosition() const;
     qsizetype anchorPosition() const;

@@ -97,15 +97,43 @@ bool shareForReading(QFile &file)
 
 } // namespace
 
-QByteArray read(const QString &fileName)
+Reader::Reader(const QString &fileName, qsizetype pieceSize)
+    : m_fileName(fileName), m_file(std::make_unique<QFile>()), m_pieceSize(pieceSize)
 {
-    QFile file;
-    if (fileName.isEmpty() || !openRegular(file, fileName) || !shareForReading(file))
+    if (fileName.isEmpty() || !openRegular(*m_file, fileName) || !shareForReading(*m_file))
         cannotOpen(fileName);
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        cannotOpen(fileName);
-    return bytes;
+}
+
+Reader::~Reader() = default;
+
+qint64 Reader::fileSize() const
+{
+    return m_file->size();
+}
+
+// A CR LF or LF CR pair may be cut between two reads: the line-break bytes that end a piece
+// wait for the next one.
+QByteArray Reader::next()
+{
+    while (!m_done) {
+        QByteArray piece = m_held + m_file->read(m_pieceSize);
+        if (m_file->error() != QFileDevice::NoError)
+            cannotOpen(m_fileName);
+        m_held.clear();
+        const void *nul = std::memchr(piece.constData(), 0, size_t(piece.size()));
+        m_done = nul || m_file->atEnd();
+        if (!m_done) {
+            qsizetype keep = piece.size();
+            while (keep > 0 && (piece[keep - 1] == '\r' || piece[keep - 1] == '\n'))
+                --keep;
+            m_held = piece.sliced(keep);
+            piece.truncate(keep);
+        }
+        piece = editorText(std::move(piece));
+        if (!piece.isEmpty())
+            return piece;
+    }
+    return {};
 }
 
 } // namespace scriptfile

@@ -170,6 +170,8 @@ int Child::run(const QString &file)
 
     report("load", timed([&] { m_s.load(file); }));
     report("end", key(Qt::Key_End, Qt::ControlModifier));
+    // A caret move of Scintilla's own there waits for every line still to be wrapped.
+    report("up", key(Qt::Key_Up));
     report("home", key(Qt::Key_Home, Qt::ControlModifier));
     report("pagedown", key(Qt::Key_PageDown));
     moveTo(ed().SendScintilla(Base::SCI_GETLENGTH) / 2);
@@ -224,6 +226,7 @@ struct Row
 const Row rows[] = {
     {"load", "load from file and first paint", "ms"},
     {"end", "Ctrl+End right after the load", "ms"},
+    {"up", "Up right after it", "ms"},
     {"home", "Ctrl+Home", "ms"},
     {"pagedown", "PageDown", "ms"},
     {"keystroke", "keystroke in the middle", "ms"},

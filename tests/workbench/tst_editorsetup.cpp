@@ -103,12 +103,36 @@ private slots:
         m_editor->setFont(chosen);
         QCOMPARE(marks(), QByteArray("BBBB.SSS.CCCC"));
         QCOMPARE(m_editor->font(), chosen);
-        for (qsizetype at : {0, 5, 9}) {
+        for (qsizetype at = 0; at < 13; ++at) {
             const auto style = static_cast<unsigned long>(
                 m_editor->SendScintilla(Base::SCI_GETSTYLEAT, static_cast<unsigned long>(at)));
             QCOMPARE(m_editor->SendScintilla(Base::SCI_STYLEGETSIZE, style),
                      long(chosen.pointSize()));
         }
+    }
+
+    // Word wrap breaks a long line only after a blank, however the highlighter cuts its runs.
+    void wrappedLinesBreakAfterBlanks()
+    {
+        QByteArray line;
+        for (int i = 0; line.size() < 3000; ++i)
+            line += "t" + QByteArray::number(i * 7919) + "(x_" + QByteArray::number(i) + ",y);  ";
+        m_editor->resize(230, 400);
+        m_editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_editor));
+        m_editor->setWholeText(line);
+        m_editor->viewport()->repaint();
+        const auto y = [&](qsizetype at) {
+            return m_editor->SendScintilla(Base::SCI_POINTYFROMPOSITION, 0UL, long(at));
+        };
+        int breaks = 0;
+        for (qsizetype at = 1; at < line.size(); ++at) {
+            if (y(at) == y(at - 1))
+                continue;
+            ++breaks;
+            QVERIFY2(line[at - 1] == ' ', line.mid(at - 10, 20).constData());
+        }
+        QVERIFY(breaks > 10);
     }
 
     // An edit above restyles what follows it, however far down.
