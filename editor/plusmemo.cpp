@@ -375,9 +375,12 @@ void TPlusMemo::actionFinished()
 // or whenever the store is asked.
 void TPlusMemo::onModified(int position, int type, const char *, int length)
 {
-    tellInsertion();
+    if (!m_loading)
+        tellInsertion();
     if (type & SC_MOD_BEFOREDELETE)
         EditorAccessible::textRemoved(*this, position, length);
+    else if ((type & SC_MOD_BEFOREINSERT) && m_loading && m_untold.position >= 0)
+        m_untold.length += length; // a script's pieces are told as one insertion
     else if (type & SC_MOD_BEFOREINSERT)
         m_untold = {position, length};
     if (m_quiet || !(type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)))
@@ -559,8 +562,11 @@ void TPlusMemo::loadFromFile(const QString &fileName)
         });
         setBytes({});
         SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(reader.fileSize()));
-        for (QByteArray piece = reader.next(); !piece.isEmpty(); piece = reader.next())
-            appendBytes(piece);
+        {
+            QScopedValueRollback loading(m_loading, true);
+            for (QByteArray piece = reader.next(); !piece.isEmpty(); piece = reader.next())
+                appendBytes(piece);
+        }
         loaded = true;
     }
     wholeTextReplaced();

@@ -95,6 +95,7 @@ private:
     mutable Unread m_unread;
     Unread m_untold;        // for assistive technology
     bool m_quiet = false;   // the text is changed by the store or replaced whole
+    bool m_loading = false; // a script goes in piece by piece
     bool m_charTyped = false;
     bool m_tabTyped = false;
     qsizetype m_startCaret = 0;
