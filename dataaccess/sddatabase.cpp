@@ -6,6 +6,7 @@
 #include "logindialog.h"
 #include "sdquery.h"
 #include "session.h"
+#include "text.h"
 #include "waitcursor.h"
 
 #include <QLineEdit>
@@ -18,13 +19,6 @@ Exception openDatabaseRefusal()
 {
     return Exception(QStringLiteral("Cannot perform this operation on an open database"));
 }
-
-// Zeroes the password's bytes however the logon ends.
-struct Secret
-{
-    QByteArray bytes;
-    ~Secret() { bytes.fill('\0'); }
-};
 
 } // namespace
 
@@ -154,7 +148,7 @@ void TSDDatabase::Open()
         return;
     if (d->target.isEmpty())
         throw Exception(QStringLiteral("Name of remote database missing"));
-    Secret password;
+    Text::Secret password; // zeroed however the logon ends
     if (d->loginPrompt)
         password.bytes = login();
     const QByteArray user = d->userName.toLocal8Bit();
