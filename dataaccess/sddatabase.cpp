@@ -9,8 +9,6 @@
 #include "text.h"
 #include "waitcursor.h"
 
-#include <QLineEdit>
-
 #include <optional>
 
 namespace {
@@ -170,7 +168,7 @@ QByteArray TSDDatabase::login()
     LoginDialog dialog(d->name, d->userName);
     if (Dialogs::exec(dialog) != QDialog::Accepted)
         throw Exception(QStringLiteral("Cannot connect to database '%1'").arg(d->name));
-    d->userName = dialog.userNameEdit()->text();
+    d->userName = dialog.userName();
     session.recordLogin(d->target, d->userName);
     return dialog.takePassword();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dialogscript.h"
-#include "logindialog.h"
+#include "loginanswer.h"
 #include "mdi.h"
 #include "sql.h"
 
@@ -37,20 +37,6 @@ inline void selectSource(Tf_sql *w, const QString &name)
 {
     auto *sources = part<QComboBox>(w, "cb_datasources");
     sources->setCurrentIndex(sources->findText(name));
-}
-
-// Answers the next login dialog with the user name and password, or cancels it.
-inline void answerLogin(DialogScript &dialogs, const QString &user, const QString &password,
-                        bool confirm = true)
-{
-    dialogs.answer([=](QDialog &d) {
-        auto *login = qobject_cast<LoginDialog *>(&d);
-        if (!login)
-            return int(QDialog::Rejected);
-        login->userNameEdit()->setText(user);
-        login->passwordEdit()->setText(password);
-        return int(confirm ? QDialog::Accepted : QDialog::Rejected);
-    });
 }
 
 } // namespace SqlWindowTest

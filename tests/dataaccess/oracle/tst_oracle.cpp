@@ -2,13 +2,12 @@
 #include "dialogscript.h"
 #include "exception.h"
 #include "fakeoci.h"
-#include "logindialog.h"
+#include "loginanswer.h"
 #include "module.h"
 #include "resultmodel.h"
 #include "sddatabase.h"
 #include "sdquery.h"
 
-#include <QLineEdit>
 #include <QTest>
 
 #include <vector>
@@ -376,12 +375,7 @@ private slots:
     {
         scriptResult(300);
         DialogScript dialogs;
-        dialogs.answer([](QDialog &d) {
-            auto &login = dynamic_cast<LoginDialog &>(d);
-            login.userNameEdit()->setText(QStringLiteral("scott"));
-            login.passwordEdit()->setText(QStringLiteral("tiger"));
-            return int(QDialog::Accepted);
-        });
+        answerLogin(dialogs, QStringLiteral("scott"), QStringLiteral("tiger"));
         TSDDatabase db;
         db.setDatabaseName(QStringLiteral("4711"));
         db.setServerType(stOracle);
