@@ -4,6 +4,11 @@
 # The first rows of a larger result only: ROWS=10000000 FIRST_ONLY=1 bench/run-dataaccess.sh
 # Both data sources stream their rows (psqlodbc UseDeclareFetch=1, sqliteodbc StepAPI=1);
 # SQLITE_STEPAPI=0 shows the SQLite driver reading the whole result before the first row.
+# BENCH_ARGS adds the benchmark's own options, BENCH_SOURCES picks the data sources, and
+# BENCH_WRAPPER runs it under a tool; the instruction counts of the README come from
+#   BENCH_WRAPPER='valgrind --tool=callgrind --toggle-collect=*bareFetch* \
+#     --toggle-collect=*throughModel*' BENCH_ARGS='--rounds 1 --only bare,model' \
+#     bench/run-dataaccess.sh build-rel 200000
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -39,4 +44,4 @@ export ODBCSYSINI=$work ODBCINI=$work/odbc.ini QT_QPA_PLATFORM=offscreen
 export TARNIX_PG_USER=${TARNIX_PG_USER:-tarnix} TARNIX_PG_PASSWORD=${TARNIX_PG_PASSWORD:-tarnix-test-pw}
 args=(--rows "$rows")
 [ -n "${FIRST_ONLY:-}" ] && args+=(--first-only)
-"$bench" "${args[@]}" BenchLite BenchPg
+${BENCH_WRAPPER:-} "$bench" "${args[@]}" ${BENCH_ARGS:-} ${BENCH_SOURCES:-BenchLite BenchPg}

@@ -108,6 +108,8 @@ void OdbcCursor::describe()
         c.info.name = name;
         c.info.kind = kindOf(type);
         chooseBuffer(c.info.kind, size, c.cType, c.width);
+        // Text needs room for its NUL: a length of the buffer's width was cut.
+        c.cutAt = c.cType == SQL_C_CHAR ? c.width : c.width + 1;
     }
 }
 
@@ -130,6 +132,7 @@ void OdbcCursor::bind()
         m_statement->check(
             a.SQLBindCol(h, SQLUSMALLINT(i + 1), c.cType, c.data.data(), c.width, c.lengths.data()),
             "SQLBindCol");
+        m_bound.push_back({c.data.data(), c.lengths.data(), c.width, c.cutAt});
     }
 }
 
@@ -144,7 +147,7 @@ QList<ColumnInfo> OdbcCursor::columns() const
 
 bool OdbcCursor::fetch(RowBlock &block, int maxRows)
 {
-    for (int appended = 0; appended < maxRows; ++appended) {
+    for (int appended = 0; appended < maxRows && !block.isFull(); ++appended) {
         if (m_next >= m_fetched && !fetchRowset())
             return false;
         appendRow(block, m_next++);
@@ -167,25 +170,27 @@ bool OdbcCursor::fetchRowset()
     return m_fetched > 0;
 }
 
-bool OdbcCursor::truncated(const Column &column, SQLLEN length) const
-{
-    if (length == SQL_NO_TOTAL)
-        return true;
-    return column.cType == SQL_C_CHAR ? length >= column.width : length > column.width;
-}
-
 void OdbcCursor::appendRow(RowBlock &block, SQLULEN row)
 {
-    for (size_t i = 0; i < m_columns.size(); ++i) {
-        const Column &c = m_columns[i];
-        const SQLLEN length = c.lengths[row];
-        if (length == SQL_NULL_DATA)
-            block.appendNull();
-        else if (truncated(c, length))
-            block.appendCell(readWhole(row, SQLUSMALLINT(i + 1)));
+    const Bound *const bound = m_bound.data();
+    const size_t count = m_bound.size();
+    for (size_t i = 0; i < count; ++i) {
+        const Bound &b = bound[i];
+        const SQLLEN length = b.lengths[row];
+        if (length >= 0 && length < b.cutAt) [[likely]]
+            block.appendCell(b.data + row * SQLULEN(b.width), qsizetype(length));
         else
-            block.appendCell(c.data.data() + row * SQLULEN(c.width), qsizetype(length));
+            appendUnbound(block, row, i, length);
     }
+}
+
+// A NULL, or a value that did not fit its buffer (or of a length the driver cannot tell).
+void OdbcCursor::appendUnbound(RowBlock &block, SQLULEN row, size_t column, SQLLEN length)
+{
+    if (length == SQL_NULL_DATA)
+        block.appendNull();
+    else
+        block.appendCell(readWhole(row, SQLUSMALLINT(column + 1)));
 }
 
 QByteArray OdbcCursor::readWhole(SQLULEN row, SQLUSMALLINT number)

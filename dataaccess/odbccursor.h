@@ -28,19 +28,29 @@ private:
         ColumnInfo info;
         SQLSMALLINT cType = SQL_C_CHAR;
         SQLLEN width = 0; // bytes per row, a terminating NUL included for text
+        SQLLEN cutAt = 0; // a length from here on means the value did not fit its buffer
         std::vector<char> data;
         std::vector<SQLLEN> lengths;
+    };
+    // What reading a row needs of each column, kept together: the loop runs for every cell.
+    struct Bound
+    {
+        const char *data = nullptr;
+        const SQLLEN *lengths = nullptr;
+        SQLLEN width = 0;
+        SQLLEN cutAt = 0;
     };
 
     void describe();
     void bind();
     bool fetchRowset();
     void appendRow(RowBlock &block, SQLULEN row);
-    bool truncated(const Column &column, SQLLEN length) const;
+    void appendUnbound(RowBlock &block, SQLULEN row, size_t column, SQLLEN length);
     QByteArray readWhole(SQLULEN row, SQLUSMALLINT number);
 
     std::unique_ptr<Odbc::Statement> m_statement;
     std::vector<Column> m_columns;
+    std::vector<Bound> m_bound;
     SQLUINTEGER m_getDataExtensions = 0;
     SQLULEN m_rowsetSize = 1;
     SQLULEN m_fetched = 0; // rows in the current rowset

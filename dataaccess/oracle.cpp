@@ -130,7 +130,7 @@ public:
 
     bool fetch(RowBlock &block, int maxRows) override
     {
-        while (!m_done && maxRows > 0) {
+        while (!m_done && maxRows > 0 && !block.isFull()) {
             const ub4 wanted = ub4(std::min(maxRows, m_arrayRows));
             const Session &s = m_stmt->session();
             const sword rc

@@ -10,9 +10,12 @@ namespace {
 
 // One block from the cursor; `more` turns false at the end of the result. With `error` given,
 // a failure is stored there and the rows read completely before it are kept.
-RowBlock readBlock(ClientCursor &cursor, int columns, bool &more, QString *error = nullptr)
+RowBlock readBlock(ClientCursor &cursor, int columns, bool &more, QString *error = nullptr,
+                   qsizetype expectedBytes = 0)
 {
     RowBlock block(columns);
+    // Room for a block like the one before, so that the buffer rarely grows by copying.
+    block.reserve(ResultModel::blockRows, expectedBytes + expectedBytes / 8);
     if (!error) {
         more = cursor.fetch(block, ResultModel::blockRows);
     } else {
@@ -26,6 +29,30 @@ RowBlock readBlock(ClientCursor &cursor, int columns, bool &more, QString *error
     }
     block.squeeze();
     return block;
+}
+
+QString binaryText(QByteArrayView bytes)
+{
+    return QString::fromLatin1(bytes.toByteArray().toHex());
+}
+
+// The first displayChars characters of a value.
+QString displayText(QByteArrayView cell, ColumnInfo::Kind kind)
+{
+    constexpr qsizetype chars = ResultModel::displayChars;
+    if (kind == ColumnInfo::Binary)
+        return binaryText(cell.first(qMin(cell.size(), chars / 2)));
+    // No UTF-16 unit takes more than three bytes of UTF-8: this many hold the first ones whole.
+    constexpr qsizetype bytes = 3 * chars + 3;
+    if (cell.size() <= chars)
+        return QString::fromUtf8(cell);
+    QString text = QString::fromUtf8(cell.first(qMin(cell.size(), bytes)));
+    if (text.size() > chars) {
+        text.truncate(chars);
+        if (text.back().isHighSurrogate())
+            text.chop(1);
+    }
+    return text;
 }
 
 } // namespace
@@ -62,7 +89,7 @@ QVariant ResultModel::cellData(const QModelIndex &index, int role) const
         return QVariant::fromValue(
             Qt::Alignment((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
     }
-    if (role != Qt::DisplayRole)
+    if (role != Qt::DisplayRole && role != ValueRole)
         return {};
     const auto at = std::upper_bound(m_starts.begin(), m_starts.end(), index.row()) - 1;
     const RowBlock &block = m_blocks[size_t(at - m_starts.begin())];
@@ -70,9 +97,9 @@ QVariant ResultModel::cellData(const QModelIndex &index, int role) const
     if (block.isNull(row, index.column()))
         return QString();
     const QByteArrayView cell = block.cell(row, index.column());
-    if (kind == ColumnInfo::Binary)
-        return QString::fromLatin1(cell.toByteArray().toHex());
-    return QString::fromUtf8(cell);
+    if (role == Qt::DisplayRole)
+        return displayText(cell, kind);
+    return kind == ColumnInfo::Binary ? binaryText(cell) : QString::fromUtf8(cell);
 }
 
 QVariant ResultModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -103,25 +130,49 @@ void ResultModel::fetchMore(const QModelIndex &parent)
     app::guarded([&] {
         if (parent.isValid() || !m_cursor)
             return;
-        bool more = false;
         QString error;
-        RowBlock block;
         {
             WaitCursor wait;
-            block = readBlock(*m_cursor, int(m_columns.size()), more, &error);
-        }
-        if (!more)
-            m_cursor.reset(); // the end, or a failure: the statement is freed at once
-        if (!block.isEmpty()) {
-            beginInsertRows({}, m_rows, m_rows + block.rows() - 1);
-            m_starts.push_back(m_rows);
-            m_rows += block.rows();
-            m_blocks.push_back(std::move(block));
-            endInsertRows();
+            readMore(error);
         }
         if (!error.isNull())
             emit fetchFailed(error);
     });
+}
+
+void ResultModel::fetchAll()
+{
+    app::guarded([&] {
+        if (!m_cursor)
+            return;
+        QString error;
+        {
+            WaitCursor wait;
+            for (bool more = true; more;) {
+                more = readMore(error);
+                emit fetchProgress(m_rows);
+            }
+        }
+        if (!error.isNull())
+            emit fetchFailed(error);
+    });
+}
+
+bool ResultModel::readMore(QString &error)
+{
+    bool more = false;
+    const qsizetype expected = m_blocks.empty() ? 0 : m_blocks.back().dataBytes();
+    RowBlock block = readBlock(*m_cursor, int(m_columns.size()), more, &error, expected);
+    if (!more)
+        m_cursor.reset(); // the end, or a failure: the statement is freed at once
+    if (!block.isEmpty()) {
+        beginInsertRows({}, m_rows, m_rows + block.rows() - 1);
+        m_starts.push_back(m_rows);
+        m_rows += block.rows();
+        m_blocks.push_back(std::move(block));
+        endInsertRows();
+    }
+    return more;
 }
 
 void ResultModel::open(std::unique_ptr<ClientCursor> cursor)

@@ -8,13 +8,18 @@
 #include <vector>
 
 // The read-only grid model of a query's result set. rowCount() is what has been fetched so
-// far; fetchMore() reads the next block from the open cursor.
+// far; fetchMore() reads the next block from the open cursor, fetchAll() the rest of it.
 class ResultModel : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
     static constexpr int blockRows = 1000;
+    // Characters of a value that the grid displays: more than any cell shows on any screen,
+    // and few enough that showing a value of megabytes costs no more than a short one.
+    static constexpr qsizetype displayChars = 4096;
+    // The whole value as text, for what needs more than the display's prefix (a copy).
+    static constexpr int ValueRole = Qt::UserRole;
 
     explicit ResultModel(QObject *parent = nullptr);
     ~ResultModel() override;
@@ -27,6 +32,9 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool canFetchMore(const QModelIndex &parent = {}) const override;
     void fetchMore(const QModelIndex &parent = {}) override;
+    // Reads the rest of the result block by block. A failure on the way keeps the rows read
+    // and is reported by fetchFailed, as in fetchMore.
+    void fetchAll();
 
     // Resets the model to the cursor's result and reads its first block. A failing read throws
     // and leaves the model empty.
@@ -40,9 +48,13 @@ public:
 signals:
     // Reading a further block failed; the rows read so far stay, and fetching stops.
     void fetchFailed(const QString &message);
+    // fetchAll() has read this many rows so far.
+    void fetchProgress(int rows);
 
 private:
     QVariant cellData(const QModelIndex &index, int role) const;
+    // Reads and inserts one block; false once the cursor is done (its end, or a failure).
+    bool readMore(QString &error);
 
     std::unique_ptr<ClientCursor> m_cursor;
     QList<ColumnInfo> m_columns;

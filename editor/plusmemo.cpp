@@ -1,6 +1,7 @@
 #include "plusmemo.h"
 
 #include "application.h"
+#include "editoraccessible.h"
 #include "editorview.h"
 #include "exthighlighter.h"
 #include "scriptfile.h"
@@ -8,7 +9,6 @@
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 
-#include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -17,6 +17,7 @@
 #include <QScopedValueRollback>
 
 #include <cstring>
+#include <utility>
 
 using Base = QsciScintillaBase;
 
@@ -28,6 +29,18 @@ constexpr char editorSeparators[] = "\t ,.:;";
 bool isSeparator(char c)
 {
     return c != '\0' && std::strchr(editorSeparators, c) != nullptr;
+}
+
+// What a double click takes together: a run of word bytes, of blanks or of punctuation.
+// Every byte that is not a separator is a word byte, those of UTF-8 characters and those of
+// a file in another encoding alike.
+enum class ByteKind { Word, Blank, Punctuation };
+
+ByteKind kindOf(char c)
+{
+    if (!isSeparator(c))
+        return ByteKind::Word;
+    return c == ' ' || c == '\t' ? ByteKind::Blank : ByteKind::Punctuation;
 }
 
 QByteArray editorWordChars()
@@ -59,13 +72,12 @@ constexpr unsigned long sciKey(int key, int modifiers)
 }
 
 // QScintilla's accessible for its editor counts the characters from the start of the text on
-// every caret move, which stalls each keystroke in a big script. Ours reports the editor as
-// editable text without reading it out.
+// every caret move, which stalls each keystroke in a big script; ours counts within a line.
 QAccessibleInterface *accessibleFor(const QString &className, QObject *object)
 {
     if (className == QLatin1String(TPlusMemo::staticMetaObject.className())
         && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::EditableText);
+        return new EditorAccessible(static_cast<TPlusMemo *>(object));
     return nullptr;
 }
 
@@ -86,6 +98,11 @@ TPlusMemo::TPlusMemo(QWidget *parent) : ScintillaEdit(parent), m_font(font())
     connect(this, &Base::SCN_CHARADDED, this, app::guard([this](int) { m_charTyped = true; }));
     connect(this, &QsciScintilla::cursorPositionChanged, this,
             app::guard([this](int, int) { updateCaret(); }));
+    // Typing moves the caret with a change of the content alone: any update may have moved it.
+    connect(this, &Base::SCN_UPDATEUI, this, app::guard([this](int) {
+                tellInsertion();
+                EditorAccessible::caretMoved(*this);
+            }));
 }
 
 TPlusMemo::~TPlusMemo() = default;
@@ -211,7 +228,39 @@ void TPlusMemo::updateCaret()
 void TPlusMemo::mouseDoubleClickEvent(QMouseEvent *e)
 {
     ScintillaEdit::mouseDoubleClickEvent(e);
-    app::guarded([this] { takeFollowingSeparators(); });
+    if (e->button() != Qt::LeftButton)
+        return;
+    app::guarded([&] {
+        selectWordAt(e->position().toPoint());
+        takeFollowingSeparators();
+    });
+}
+
+// Scintilla would end a word at any character outside Unicode's letters and digits, or at a
+// byte that is not UTF-8; the run is taken again by our own kinds. As Scintilla does, beyond
+// the end of a line the run before it is taken, and on an empty line nothing.
+void TPlusMemo::selectWordAt(const QPoint &point)
+{
+    qsizetype pos = SendScintilla(SCI_CHARPOSITIONFROMPOINT, static_cast<unsigned long>(point.x()),
+                                  static_cast<long>(point.y()));
+    const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos));
+    const qsizetype lineStart
+        = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const qsizetype lineEnd
+        = SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    if (lineEnd == lineStart)
+        return;
+    pos = qBound(lineStart, pos, lineEnd - 1);
+    const QByteArray text = bytes(lineStart, lineEnd - lineStart);
+    const qsizetype at = pos - lineStart;
+    const ByteKind kind = kindOf(text[at]);
+    qsizetype start = at;
+    qsizetype end = at + 1;
+    while (start > 0 && kindOf(text[start - 1]) == kind)
+        --start;
+    while (end < text.size() && kindOf(text[end]) == kind)
+        ++end;
+    setSelectionPositions(lineStart + start, lineStart + end);
 }
 
 // A double-click selection also takes in the separators that follow the word.
@@ -278,6 +327,7 @@ void TPlusMemo::actionStarted()
 
 void TPlusMemo::actionFinished()
 {
+    tellInsertion();
     settle();
     if (!m_pending.isEmpty())
         recordChange(m_charTyped || m_tabTyped);
@@ -288,10 +338,15 @@ void TPlusMemo::actionFinished()
     rememberSelection();
 }
 
-// Told before the text changes, without the text of an insertion: that is read once it is
-// in, at the next report or whenever the store is asked.
+// Told before the text changes: an insertion is taken in once it is made, at the next report
+// or whenever the store is asked.
 void TPlusMemo::onModified(int position, int type, const char *, int length)
 {
+    tellInsertion();
+    if (type & SC_MOD_BEFOREDELETE)
+        EditorAccessible::textRemoved(*this, position, length);
+    else if (type & SC_MOD_BEFOREINSERT)
+        m_untold = {position, length};
     if (m_quiet || !(type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)))
         return;
     settle();
@@ -309,6 +364,7 @@ void TPlusMemo::onModified(int position, int type, const char *, int length)
     // A change made from outside any user action is a step of its own; the change event
     // follows once the text has changed.
     QMetaObject::invokeMethod(this, app::guard([this] {
+                                  tellInsertion();
                                   settle();
                                   rememberSelection();
                                   emit OnChange();
@@ -316,11 +372,20 @@ void TPlusMemo::onModified(int position, int type, const char *, int length)
                               Qt::QueuedConnection);
 }
 
+// Assistive technology hears of an insertion once its text is in.
+void TPlusMemo::tellInsertion()
+{
+    if (m_untold.position < 0)
+        return;
+    const Unread told = std::exchange(m_untold, {});
+    EditorAccessible::textInserted(*this, told.position, told.length);
+}
+
 void TPlusMemo::settle() const
 {
     if (m_unread.position < 0)
         return;
-    const TextEdit edit{m_unread.position, {}, bytes(m_unread.position, m_unread.length)};
+    const TextEdit edit{m_unread.position, {}, m_unread.length};
     if (m_unread.inAction)
         m_pending.append(edit);
     else
@@ -337,23 +402,31 @@ void TPlusMemo::recordChange(bool typed)
     emit OnChange();
 }
 
-void TPlusMemo::applyStep(const UndoStore::Step &step, bool undo)
+// The store's replacements, made on the editor's text without recording them again.
+class TPlusMemo::StepText : public UndoText
 {
-    qsizetype caret = 0;
+public:
+    explicit StepText(TPlusMemo &editor) : m_editor(editor) { }
+    QByteArray read(qsizetype position, qsizetype length) const override
     {
-        QScopedValueRollback quiet(m_quiet, true);
-        if (undo) {
-            for (auto it = step.crbegin(); it != step.crend(); ++it) {
-                replaceBytes(it->position, it->inserted.size(), it->removed);
-                caret = it->position + it->removed.size();
-            }
-        } else {
-            for (const TextEdit &edit : step) {
-                replaceBytes(edit.position, edit.removed.size(), edit.inserted);
-                caret = edit.position + edit.inserted.size();
-            }
-        }
+        return m_editor.bytes(position, length);
     }
+    void replace(qsizetype position, qsizetype length, const QByteArray &text) override
+    {
+        QScopedValueRollback quiet(m_editor.m_quiet, true);
+        m_editor.replaceBytes(position, length, text);
+        m_caret = position + text.size();
+    }
+    qsizetype caret() const { return m_caret; }
+
+private:
+    TPlusMemo &m_editor;
+    qsizetype m_caret = 0;
+};
+
+void TPlusMemo::stepDone(qsizetype caret)
+{
+    tellInsertion();
     setSelectionPositions(caret, caret);
     SendScintilla(SCI_SCROLLCARET);
     rememberSelection();
@@ -363,15 +436,17 @@ void TPlusMemo::applyStep(const UndoStore::Step &step, bool undo)
 void TPlusMemo::Undo()
 {
     settle();
-    if (const UndoStore::Step *step = m_undo.undo())
-        applyStep(*step, true);
+    StepText text(*this);
+    if (m_undo.undo(text))
+        stepDone(text.caret());
 }
 
 void TPlusMemo::Redo()
 {
     settle();
-    if (const UndoStore::Step *step = m_undo.redo())
-        applyStep(*step, false);
+    StepText text(*this);
+    if (m_undo.redo(text))
+        stepDone(text.caret());
 }
 
 bool TPlusMemo::CanUndo() const
@@ -400,10 +475,21 @@ void TPlusMemo::replaceWhole(const QByteArray &text)
         QScopedValueRollback quiet(m_quiet, true);
         setBytes(text);
     }
+    tellInsertion();
     setSelectionPositions(0, 0);
     SendScintilla(SCI_SCROLLCARET);
     rememberSelection();
     emit OnChange();
+}
+
+void TPlusMemo::replaceRange(qsizetype position, qsizetype length, const QByteArray &text)
+{
+    asAction([&] {
+        const QByteArray lines = scriptfile::editorText(text);
+        replaceBytes(position, length, lines);
+        const qsizetype end = position + lines.size();
+        setSelectionPositions(end, end);
+    });
 }
 
 void TPlusMemo::setWholeText(const QByteArray &text)

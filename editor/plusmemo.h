@@ -22,6 +22,9 @@ public:
     // setting the empty text on an empty editor does nothing at all.
     void setWholeText(const QByteArray &text);
     void clearLines();
+    // Replaces the bytes as the user would replace them: one step of the undo store, then
+    // OnChange. What assistive technology edits comes in this way.
+    void replaceRange(qsizetype position, qsizetype length, const QByteArray &text);
     // Loads the file whole, up to its first NUL; throws "Cannot open file %s" and changes
     // nothing when it cannot be opened.
     void loadFromFile(const QString &fileName);
@@ -60,14 +63,16 @@ private:
     bool runKeyCommand(const QKeyEvent &e, bool perform);
     void updateCaret();
     bool selectionSpansLines() const;
+    void selectWordAt(const QPoint &point);
     void takeFollowingSeparators();
     void onModified(int position, int type, const char *text, int length);
     void recordChange(bool typed);
-    void applyStep(const UndoStore::Step &step, bool undo);
+    class StepText;
+    void stepDone(qsizetype caret);
     void replaceWhole(const QByteArray &text);
     void rememberSelection();
 
-    // An insertion that Scintilla announced before making it; its text is read afterwards.
+    // An insertion that Scintilla announced before making it.
     struct Unread
     {
         qsizetype position = -1;
@@ -75,11 +80,13 @@ private:
         bool inAction = false;
     };
     void settle() const;
+    void tellInsertion();
 
     // Asking the store first takes in the insertion just made, hence mutable.
     mutable UndoStore m_undo{UndoMaxSpace};
     mutable UndoStore::Step m_pending; // the edits of the user action under way
     mutable Unread m_unread;
+    Unread m_untold;      // for assistive technology
     bool m_quiet = false; // the text is changed by the store or replaced whole
     bool m_charTyped = false;
     bool m_tabTyped = false;

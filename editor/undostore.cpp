@@ -1,29 +1,23 @@
 #include "undostore.h"
 
-namespace {
-
-qsizetype sizeOf(const UndoStore::Step &edits)
-{
-    qsizetype size = 0;
-    for (const TextEdit &edit : edits)
-        size += edit.removed.size() + edit.inserted.size();
-    return size;
-}
-
-} // namespace
-
 void UndoStore::record(const Step &edits, bool extend, bool keepOpen)
 {
     if (edits.isEmpty())
         return;
     while (canRedo())
         dropNewest();
-    const qsizetype size = sizeOf(edits);
+    QList<Edit> added;
+    added.reserve(edits.size());
+    qsizetype size = 0;
+    for (const TextEdit &edit : edits) {
+        added.append({edit.position, edit.removed.size(), edit.insertedSize, edit.removed});
+        size += edit.removed.size();
+    }
     if (extend && m_open && !m_steps.empty()) {
-        m_steps.back().edits.append(edits);
+        m_steps.back().edits.append(added);
         m_steps.back().bytes += size;
     } else {
-        m_steps.push_back({edits, size});
+        m_steps.push_back({std::move(added), size});
         ++m_done;
     }
     m_bytes += size;
@@ -39,20 +33,32 @@ void UndoStore::clear()
     m_open = false;
 }
 
-const UndoStore::Step *UndoStore::undo()
+// The inserted bytes go out for the removed ones, last replacement first.
+bool UndoStore::undo(UndoText &text)
 {
     if (!canUndo())
-        return nullptr;
+        return false;
     m_open = false;
-    return &m_steps[size_t(--m_done)].edits;
+    QList<Edit> &edits = m_steps[size_t(--m_done)].edits;
+    for (auto it = edits.rbegin(); it != edits.rend(); ++it) {
+        QByteArray inserted = text.read(it->position, it->insertedSize);
+        text.replace(it->position, it->insertedSize, it->held);
+        it->held = std::move(inserted);
+    }
+    return true;
 }
 
-const UndoStore::Step *UndoStore::redo()
+bool UndoStore::redo(UndoText &text)
 {
     if (!canRedo())
-        return nullptr;
+        return false;
     m_open = false;
-    return &m_steps[size_t(m_done++)].edits;
+    for (Edit &edit : m_steps[size_t(m_done++)].edits) {
+        QByteArray removed = text.read(edit.position, edit.removedSize);
+        text.replace(edit.position, edit.removedSize, edit.held);
+        edit.held = std::move(removed);
+    }
+    return true;
 }
 
 void UndoStore::dropNewest()

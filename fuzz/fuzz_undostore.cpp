@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <deque>
+#include <numeric>
 
 namespace {
 
@@ -15,20 +16,23 @@ void check(bool ok)
         std::abort();
 }
 
-void apply(QByteArray &text, const UndoStore::Step &step, bool undo)
+// The model's text, which the store undoes and redoes its steps on.
+class Text : public UndoText
 {
-    if (undo) {
-        for (auto it = step.crbegin(); it != step.crend(); ++it) {
-            check(text.mid(it->position, it->inserted.size()) == it->inserted);
-            text.replace(it->position, it->inserted.size(), it->removed);
-        }
-    } else {
-        for (const TextEdit &edit : step) {
-            check(text.mid(edit.position, edit.removed.size()) == edit.removed);
-            text.replace(edit.position, edit.removed.size(), edit.inserted);
-        }
+public:
+    QByteArray bytes;
+
+    QByteArray read(qsizetype position, qsizetype length) const override
+    {
+        check(position >= 0 && length >= 0 && position + length <= bytes.size());
+        return bytes.mid(position, length);
     }
-}
+    void replace(qsizetype position, qsizetype length, const QByteArray &text) override
+    {
+        check(position >= 0 && length >= 0 && position + length <= bytes.size());
+        bytes.replace(position, length, text);
+    }
+};
 
 // A few replacements on the text, as one user action makes them.
 UndoStore::Step edits(FuzzedDataProvider &in, QByteArray &text)
@@ -41,11 +45,13 @@ UndoStore::Step edits(FuzzedDataProvider &in, QByteArray &text)
             = in.ConsumeIntegralInRange<qsizetype>(0, text.size() - edit.position);
         edit.removed = text.mid(edit.position, removing);
         const bool big = in.ConsumeIntegralInRange(0, 15) == 0;
-        edit.inserted = big ? QByteArray(in.ConsumeIntegralInRange(0, 70000), 'x')
-                            : QByteArray::fromStdString(in.ConsumeRandomLengthString(12));
-        if (edit.removed.isEmpty() && edit.inserted.isEmpty())
+        const QByteArray inserted = big
+            ? QByteArray(in.ConsumeIntegralInRange(0, 70000), 'x')
+            : QByteArray::fromStdString(in.ConsumeRandomLengthString(12));
+        if (edit.removed.isEmpty() && inserted.isEmpty())
             continue;
-        text.replace(edit.position, removing, edit.inserted);
+        edit.insertedSize = inserted.size();
+        text.replace(edit.position, removing, inserted);
         step.append(edit);
     }
     return step;
@@ -58,50 +64,57 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FuzzedDataProvider in(data, size);
     const qsizetype limit = in.ConsumeBool() ? 65536 : in.ConsumeIntegralInRange(0, 64);
     UndoStore store(limit);
-    QByteArray text;
-    // texts[k] is the text with k steps done; texts[done] is the current one.
-    std::deque<QByteArray> texts{text};
+    Text text;
+    // texts[k] is the text with k steps done; texts[done] is the current one. removed[k] is
+    // what step k + 1 counts against the limit: the bytes it removed.
+    std::deque<QByteArray> texts{text.bytes};
+    std::deque<qsizetype> removed;
     qsizetype done = 0;
+    const auto counted
+        = [&] { return std::accumulate(removed.begin(), removed.end(), qsizetype(0)); };
     while (in.remaining_bytes() > 0) {
         switch (in.ConsumeIntegralInRange(0, 4)) {
         case 0: {
             const bool extend = in.ConsumeBool();
             const bool keepOpen = in.ConsumeBool();
             const bool extends = extend && store.isOpen() && store.count() > 0;
-            const UndoStore::Step step = edits(in, text);
+            const UndoStore::Step step = edits(in, text.bytes);
             store.record(step, extend, keepOpen);
             if (step.isEmpty())
                 break;
+            qsizetype bytes = 0;
+            for (const TextEdit &edit : step)
+                bytes += edit.removed.size();
             texts.resize(size_t(done + 1));
+            removed.resize(size_t(done));
             if (extends) {
-                texts.back() = text;
+                texts.back() = text.bytes;
+                removed.back() += bytes;
             } else {
-                texts.push_back(text);
+                texts.push_back(text.bytes);
+                removed.push_back(bytes);
                 ++done;
             }
-            // The oldest steps make room within the limit.
-            while (qsizetype(texts.size()) > store.count() + 1) {
+            // The oldest steps make room within the limit; inserted text takes none.
+            while (counted() > limit) {
                 texts.pop_front();
+                removed.pop_front();
                 --done;
             }
             check(done == store.count());
             break;
         }
         case 1:
-            if (const UndoStore::Step *step = store.undo()) {
-                apply(text, *step, true);
-                check(text == texts[size_t(--done)]);
-            } else {
+            if (store.undo(text))
+                check(text.bytes == texts[size_t(--done)]);
+            else
                 check(done == 0);
-            }
             break;
         case 2:
-            if (const UndoStore::Step *step = store.redo()) {
-                apply(text, *step, false);
-                check(text == texts[size_t(++done)]);
-            } else {
+            if (store.redo(text))
+                check(text.bytes == texts[size_t(++done)]);
+            else
                 check(done == store.count());
-            }
             break;
         case 3:
             store.close();
@@ -110,12 +123,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         case 4:
             if (in.ConsumeIntegralInRange(0, 7) == 0) {
                 store.clear();
-                texts = {text};
+                texts = {text.bytes};
+                removed.clear();
                 done = 0;
             }
             break;
         }
-        check(store.bytes() <= store.limit() && store.bytes() >= 0);
+        check(store.bytes() == counted() && store.bytes() <= store.limit());
         check(store.canUndo() == (done > 0) && store.canRedo() == (done < store.count()));
         check(qsizetype(texts.size()) == store.count() + 1);
     }

@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 #include "exception.h"
+#include "toolbuttonaccessible.h"
 
 namespace app {
 
@@ -49,7 +50,10 @@ void showCurrentException() noexcept
     }
 }
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv) { }
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+{
+    installToolButtonAccessible();
+}
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {

@@ -10,6 +10,7 @@ packages=(
     unixodbc unixodbc-dev odbcinst
     libsqliteodbc sqlite3 odbc-postgresql postgresql tdsodbc
     xvfb xauth xdotool x11-apps x11-utils imagemagick
+    dbus at-spi2-core
     fonts-dejavu-core
 )
 

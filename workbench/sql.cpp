@@ -9,6 +9,7 @@
 #include "menumerge.h"
 #include "odbc_comp.h"
 #include "plusmemo.h"
+#include "resultgrid.h"
 #include "resultmodel.h"
 #include "sddatabase.h"
 #include "sdquery.h"
@@ -63,6 +64,7 @@ void Tf_sql::createComponents()
     SDQuery1 = new TSDQuery(this);
     SDQuery1->setObjectName(QStringLiteral("SDQuery1"));
     ui->DBGrid1->setModel(SDQuery1->model());
+    SetupResultGrid(*ui->DBGrid1);
 
     const std::pair<QToolButton *, ToolbarPicture> pictures[] = {
         {ui->sb_connect, ToolbarPicture::Connect}, {ui->sb_disconnect, ToolbarPicture::Disconnect},

@@ -1,9 +1,14 @@
-// Opens a result of many rows into the grid's model and compares it with a bare ODBC loop.
-//   bench_dataaccess [--rows N] [--first-only] DATA_SOURCE...
+// Opens a result of many rows into the grid's model and compares it with a bare ODBC loop:
+// the model read to its end, and Ctrl+End pressed on a grid showing it. The bare loop and the
+// two ways through the model take turns, each round in another order, and the medians are
+// printed. Last, a grid showing 20 rows of 1 MB values is painted.
+//   bench_dataaccess [--rows N] [--rounds N] [--first-only] [--only bare,model,view]
+//                    [--no-populate] DATA_SOURCE...
 // The user name and password come from TARNIX_PG_USER and TARNIX_PG_PASSWORD.
 #include "dialogs.h"
 #include "exception.h"
 #include "odbcapi.h"
+#include "resultgrid.h"
 #include "resultmodel.h"
 #include "sddatabase.h"
 #include "sdquery.h"
@@ -11,9 +16,16 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QTableView>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -21,13 +33,25 @@ namespace {
 struct Figures
 {
     double firstMs = 0;
-    double modelMs = 0;
-    double bareMs = 0;
+    std::vector<double> modelMs;
+    std::vector<double> bareMs;
+    std::vector<double> viewMs;
     qint64 rows = 0;
     qint64 textBytes = 0;
     qint64 modelBytes = 0;
     qint64 rssGrowth = 0;
+    double repaintMs = 0;     // the grid's default column widths
+    double repaintWideMs = 0; // the long values' column 1000 pixels wide
 };
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 qint64 residentBytes()
 {
@@ -72,7 +96,42 @@ void populate(TSDDatabase &db, qint64 rows, bool sqlite)
 
 const QByteArray select = "select id, name, value, stamp, note from bench";
 
-// The same result through the driver manager directly: bound arrays of 1000 rows.
+// The same result through the driver manager directly: bound arrays of 1000 rows, every
+// column as text. The lengths are added up, and nothing is kept. Not inlined, so that a
+// profiler can count it apart.
+[[gnu::noinline]] void bareFetch(Odbc::Statement &st, Figures &f)
+{
+    const Odbc::Api &a = Odbc::api();
+    const SQLULEN rowsetSize = 1000;
+    const SQLLEN widths[5] = {24, 256, 40, 48, 256};
+    std::vector<std::vector<char>> data(5);
+    std::vector<std::vector<SQLLEN>> lengths(5);
+    SQLULEN fetched = 0;
+    QElapsedTimer t;
+    t.start();
+    st.check(a.SQLExecDirect(st.handle(), (SQLCHAR *)select.data(), SQL_NTS), "SQLExecDirect");
+    a.SQLSetStmtAttr(st.handle(), SQL_ATTR_ROW_ARRAY_SIZE, (SQLPOINTER)rowsetSize, 0);
+    a.SQLSetStmtAttr(st.handle(), SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+    for (int c = 0; c < 5; ++c) {
+        data[c].resize(size_t(widths[c]) * rowsetSize);
+        lengths[c].resize(rowsetSize);
+        a.SQLBindCol(st.handle(), SQLUSMALLINT(c + 1), SQL_C_CHAR, data[c].data(), widths[c],
+                     lengths[c].data());
+    }
+    SQLRETURN rc;
+    f.textBytes = 0;
+    qint64 rows = 0;
+    while ((rc = a.SQLFetch(st.handle())) == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) {
+        rows += qint64(fetched);
+        for (int c = 0; c < 5; ++c)
+            for (SQLULEN r = 0; r < fetched; ++r)
+                f.textBytes += qMax<SQLLEN>(lengths[c][r], 0);
+    }
+    f.bareMs.push_back(double(t.nsecsElapsed()) / 1e6);
+    f.rows = rows;
+}
+
+// The bare loop on a connection of its own, made before the clock starts.
 void bareLoop(TSDDatabase &db, Figures &f)
 {
     const Odbc::Api &a = Odbc::api();
@@ -80,41 +139,29 @@ void bareLoop(TSDDatabase &db, Figures &f)
     a.SQLAllocHandle(SQL_HANDLE_DBC, Odbc::environment(), &dbc);
     const QByteArray user = qgetenv("TARNIX_PG_USER"), password = qgetenv("TARNIX_PG_PASSWORD");
     const QByteArray dsn = db.RemoteDatabase();
-    QElapsedTimer t;
     Odbc::check(a.SQLConnect(dbc, (SQLCHAR *)dsn.data(), SQL_NTS, (SQLCHAR *)user.data(), SQL_NTS,
                              (SQLCHAR *)password.data(), SQL_NTS),
                 SQL_HANDLE_DBC, dbc, "SQLConnect");
     {
         Odbc::Statement st(dbc);
-        const SQLULEN rowsetSize = 1000;
-        const SQLLEN widths[5] = {24, 256, 40, 48, 256};
-        std::vector<std::vector<char>> data(5);
-        std::vector<std::vector<SQLLEN>> lengths(5);
-        SQLULEN fetched = 0;
-        t.start();
-        st.check(a.SQLExecDirect(st.handle(), (SQLCHAR *)select.data(), SQL_NTS), "SQLExecDirect");
-        a.SQLSetStmtAttr(st.handle(), SQL_ATTR_ROW_ARRAY_SIZE, (SQLPOINTER)rowsetSize, 0);
-        a.SQLSetStmtAttr(st.handle(), SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
-        for (int c = 0; c < 5; ++c) {
-            data[c].resize(size_t(widths[c]) * rowsetSize);
-            lengths[c].resize(rowsetSize);
-            a.SQLBindCol(st.handle(), SQLUSMALLINT(c + 1), SQL_C_CHAR, data[c].data(), widths[c],
-                         lengths[c].data());
-        }
-        SQLRETURN rc;
-        f.textBytes = 0;
-        qint64 rows = 0;
-        while ((rc = a.SQLFetch(st.handle())) == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) {
-            rows += qint64(fetched);
-            for (int c = 0; c < 5; ++c)
-                for (SQLULEN r = 0; r < fetched; ++r)
-                    f.textBytes += qMax<SQLLEN>(lengths[c][r], 0);
-        }
-        f.bareMs = double(t.nsecsElapsed()) / 1e6;
-        f.rows = rows;
+        bareFetch(st, f);
     }
     a.SQLDisconnect(dbc);
     a.SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+}
+
+// Checks a run's row count against the bare loop's.
+void checkRows(const char *what, int rows, const Figures &f)
+{
+    if (f.rows && rows != f.rows)
+        std::printf("  row counts differ: %s %d, bare loop %lld\n", what, rows, (long long)f.rows);
+}
+
+// Resident growth and the model's own count, taken while the whole result is held.
+void noteMemory(Figures &f, const ResultModel &m, qint64 rssBefore)
+{
+    f.modelBytes = qMax(f.modelBytes, m.byteSize());
+    f.rssGrowth = qMax(f.rssGrowth, residentBytes() - rssBefore);
 }
 
 void throughModel(TSDDatabase &db, Figures &f, bool firstOnly)
@@ -126,18 +173,77 @@ void throughModel(TSDDatabase &db, Figures &f, bool firstOnly)
     QElapsedTimer t;
     t.start();
     q.Open();
-    f.firstMs = double(t.nsecsElapsed()) / 1e6;
+    f.firstMs = qMax(f.firstMs, double(t.nsecsElapsed()) / 1e6);
     if (firstOnly)
         return;
     ResultModel *m = q.model();
-    while (m->canFetchMore())
-        m->fetchMore();
-    f.modelMs = double(t.nsecsElapsed()) / 1e6;
-    f.modelBytes = m->byteSize();
-    f.rssGrowth = residentBytes() - rssBefore;
-    if (m->rowCount() != f.rows && f.rows)
-        std::printf("  row counts differ: model %d, bare loop %lld\n", m->rowCount(),
-                    (long long)f.rows);
+    m->fetchAll();
+    f.modelMs.push_back(double(t.nsecsElapsed()) / 1e6);
+    noteMemory(f, *m, rssBefore);
+    checkRows("model", m->rowCount(), f);
+}
+
+// Ctrl+End on a grid that shows the first rows, as the user presses it.
+void throughView(TSDDatabase &db, Figures &f)
+{
+    TSDQuery q;
+    q.setDatabaseName(db.DatabaseName());
+    q.setSQL(select);
+    QTableView view;
+    view.resize(800, 600);
+    view.setModel(q.model());
+    SetupResultGrid(view);
+    view.show();
+    const qint64 rssBefore = residentBytes();
+    QElapsedTimer t;
+    t.start();
+    q.Open();
+    QCoreApplication::processEvents();
+    view.setFocus();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+    QApplication::sendEvent(&view, &press);
+    view.viewport()->repaint();
+    f.viewMs.push_back(double(t.nsecsElapsed()) / 1e6);
+    noteMemory(f, *q.model(), rssBefore);
+    checkRows("view", view.currentIndex().row() + 1, f);
+}
+
+// Paints a grid whose 20 visible rows hold 1 MB each.
+void repaintLongValues(TSDDatabase &db, Figures &f, bool sqlite)
+{
+    try {
+        exec(db, "drop table longs");
+    } catch (const Exception &) { }
+    exec(db, "create table longs (id integer, v text)");
+    const QByteArray mb
+        = sqlite ? "replace(hex(zeroblob(500000)), '0', 'x')" : "repeat('x', 1000000)";
+    for (int i = 1; i <= 20; ++i)
+        exec(db, "insert into longs values (" + QByteArray::number(i) + ", " + mb + ")");
+    TSDQuery q;
+    q.setDatabaseName(db.DatabaseName());
+    q.setSQL("select id, v from longs order by id");
+    q.Open();
+    QTableView view;
+    view.setModel(q.model());
+    SetupResultGrid(view);
+    view.resize(1200, view.horizontalHeader()->height() + 20 * view.rowHeight(0) + 4);
+    view.show();
+    QCoreApplication::processEvents();
+    const auto paint = [&view] {
+        std::vector<double> paints;
+        for (int i = 0; i < 11; ++i) {
+            QElapsedTimer t;
+            t.start();
+            view.viewport()->repaint();
+            paints.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        return median(paints);
+    };
+    f.repaintMs = paint();
+    view.horizontalHeader()->resizeSection(1, 1000);
+    f.repaintWideMs = paint();
+    q.Close();
+    exec(db, "drop table longs");
 }
 
 void report(const QByteArray &dsn, const Figures &f, bool firstOnly)
@@ -148,15 +254,47 @@ void report(const QByteArray &dsn, const Figures &f, bool firstOnly)
                 f.firstMs / 50.0);
     if (firstOnly)
         return;
-    std::printf("  fetch all, model  %9.1f ms\n", f.modelMs);
-    std::printf("  fetch all, bare   %9.1f ms   ratio %.3f (goal 1.15)\n", f.bareMs,
-                f.modelMs / f.bareMs);
-    const double budget = 1.5 * double(f.textBytes) + 40 * mb;
+    const double bare = median(f.bareMs);
+    std::printf("  medians of %zu rounds:\n", f.bareMs.size());
+    std::printf("  fetch all, bare   %9.1f ms\n", bare);
+    if (!f.modelMs.empty())
+        std::printf("  fetch all, model  %9.1f ms   ratio %.3f (goal 1.15)\n", median(f.modelMs),
+                    median(f.modelMs) / bare);
+    if (!f.viewMs.empty())
+        std::printf("  Ctrl+End, grid    %9.1f ms   ratio %.3f (goal 1.15)\n", median(f.viewMs),
+                    median(f.viewMs) / bare);
+    const double budget = 1.3 * double(f.textBytes) + 40 * mb;
     std::printf("  result text       %9.1f MB\n", double(f.textBytes) / mb);
     std::printf("  model holds       %9.1f MB   (resident growth %.1f MB)\n",
                 double(f.modelBytes) / mb, double(f.rssGrowth) / mb);
-    std::printf("  memory vs budget 1.5 x text + 40 MB = %.1f MB: ratio %.3f\n", budget / mb,
+    std::printf("  memory vs 1.3 x text + 40 MB = %.1f MB: ratio %.3f\n", budget / mb,
                 double(qMax(f.modelBytes, f.rssGrowth)) / budget);
+    if (f.repaintMs > 0) {
+        std::printf("  repaint, 20 rows of 1 MB %6.2f ms   (goal 16 ms)\n", f.repaintMs);
+        std::printf("    their column 1000 px   %6.2f ms\n", f.repaintWideMs);
+    }
+}
+
+// One round runs each way once, the order turned by the round's number.
+void runRounds(TSDDatabase &db, Figures &f, int rounds, const QString &only)
+{
+    const QStringList picked = only.split(u',', Qt::SkipEmptyParts);
+    const auto wanted = [&picked](const char *way) {
+        return picked.isEmpty() || picked.contains(QLatin1String(way));
+    };
+    std::vector<std::function<void()>> ways;
+    if (wanted("bare"))
+        ways.push_back([&] { bareLoop(db, f); });
+    if (wanted("model"))
+        ways.push_back([&] { throughModel(db, f, false); });
+    if (wanted("view"))
+        ways.push_back([&] { throughView(db, f); });
+    for (int round = 0; round < rounds; ++round) {
+        for (size_t i = 0; i < ways.size(); ++i) {
+            ways[(i + size_t(round)) % ways.size()]();
+            malloc_trim(0); // what one way freed does not count for the next
+        }
+    }
 }
 
 } // namespace
@@ -166,12 +304,23 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     qint64 rows = 1000000;
+    int rounds = 3;
+    QString only;
     bool firstOnly = false;
     bool populateTables = true;
-    if (const qsizetype i = args.indexOf(QStringLiteral("--rows")); i >= 0 && i + 1 < args.size()) {
-        rows = args.at(i + 1).toLongLong();
-        args.remove(i, 2);
-    }
+    const auto option = [&args](const QString &name) {
+        QString value;
+        if (const qsizetype i = args.indexOf(name); i >= 0 && i + 1 < args.size()) {
+            value = args.at(i + 1);
+            args.remove(i, 2);
+        }
+        return value;
+    };
+    if (const QString n = option(QStringLiteral("--rows")); !n.isEmpty())
+        rows = n.toLongLong();
+    if (const QString n = option(QStringLiteral("--rounds")); !n.isEmpty())
+        rounds = qMax(1, n.toInt());
+    only = option(QStringLiteral("--only"));
     firstOnly = args.removeAll(QStringLiteral("--first-only")) > 0;
     populateTables = args.removeAll(QStringLiteral("--no-populate")) == 0;
     Dialogs::setHandler([](QDialog &d) {
@@ -193,11 +342,14 @@ int main(int argc, char **argv)
             if (populateTables)
                 populate(db, rows, sqlite);
             Figures f;
-            if (!firstOnly)
-                bareLoop(db, f);
-            throughModel(db, f, firstOnly);
-            if (firstOnly)
+            if (firstOnly) {
+                throughModel(db, f, true);
                 f.rows = rows;
+            } else {
+                runRounds(db, f, rounds, only);
+                if (only.isEmpty())
+                    repaintLongValues(db, f, sqlite);
+            }
             report(dsn.toUtf8(), f, firstOnly);
             std::fflush(stdout);
         }

@@ -213,14 +213,16 @@ private slots:
         q.Open();
         const ResultModel *m = q.model();
         QCOMPARE(m->rowCount(), 6);
+        const int whole = ResultModel::ValueRole;
         for (int row = 0; row < 6; ++row) {
             const bool longRow = (row + 1) % 3 == 0;
             QCOMPARE(m->index(row, 0).data().toInt(), row + 1);
-            QCOMPARE(m->index(row, 2).data().toString().size(), longRow ? 5000 : 5);
+            QCOMPARE(m->index(row, 2).data(whole).toString().size(), longRow ? 5000 : 5);
             if (longRow) {
-                QCOMPARE(m->index(row, 3).data().toString().left(1200),
+                QCOMPARE(m->index(row, 3).data(whole).toString().left(1200),
                          QString::fromLatin1(digits));
-                QCOMPARE(m->index(row, 4).data().toString().size(), 6000); // two hex digits a byte
+                // two hex digits a byte
+                QCOMPARE(m->index(row, 4).data(whole).toString().size(), 6000);
             } else {
                 QCOMPARE(m->index(row, 4).data().toString(), QString());
             }
@@ -264,8 +266,96 @@ private slots:
         exec(db, "drop table k");
     }
 
+    void fetchAllReadsTheRest_data()
+    {
+        drivers();
+        QTest::newRow("PostgreSQL, streaming") << "PostgreSQL, streaming";
+    }
+    void fetchAllReadsTheRest()
+    {
+        QFETCH(QString, driver);
+        TSDDatabase &db = database(driver);
+        TSDQuery q;
+        q.setDatabaseName(db.DatabaseName());
+        q.setSQL(driver == QLatin1String("SQLite")
+                     ? "with recursive c(x) as (select 1 union all select x + 1 from c "
+                       "where x < 5500) select x from c"
+                     : "select x from generate_series(1, 5500) x");
+        q.Open();
+        ResultModel *m = q.model();
+        QSignalSpy progress(m, &ResultModel::fetchProgress);
+        QSignalSpy failed(m, &ResultModel::fetchFailed);
+        m->fetchAll();
+        QCOMPARE(m->rowCount(), 5500);
+        QVERIFY(!m->canFetchMore());
+        QCOMPARE(m->index(5499, 0).data().toInt(), 5500);
+        QCOMPARE(m->index(1000, 0).data().toInt(), 1001);
+        QCOMPARE(failed.size(), 0);
+        QVERIFY(progress.size() >= 2);
+        for (qsizetype i = 1; i < progress.size(); ++i)
+            QVERIFY(progress.at(i).at(0).toInt() > progress.at(i - 1).at(0).toInt());
+        QCOMPARE(progress.constLast().at(0).toInt(), 5500);
+        m->fetchAll(); // at the end: nothing more happens
+        QCOMPARE(m->rowCount(), 5500);
+        QCOMPARE(failed.size(), 0);
+    }
+
+    void displaysTheBeginningOfLongValues_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("whole");
+        const QString x = QString(1000000, u'x') + QStringLiteral("END");
+        const QString z = QString(150000, QChar(0x17e));
+        // An odd number of units before the pairs, so that the display's end falls in one.
+        const QString faces = u'a' + QString::fromUtf8("\U0001F600").repeated(5000);
+        const QString hex = QStringLiteral("ab").repeated(100000);
+        QTest::newRow("SQLite, 1 MB of text")
+            << "SQLite" << QByteArray("replace(hex(zeroblob(500000)), '0', 'x') || 'END'") << x;
+        QTest::newRow("SQLite, two bytes a character")
+            << "SQLite" << QByteArray("replace(hex(zeroblob(75000)), '0', '\xc5\xbe')") << z;
+        QTest::newRow("SQLite, blob") << "SQLite" << QByteArray("x'" + hex.toLatin1() + "'") << hex;
+        QTest::newRow("PostgreSQL, 1 MB of text")
+            << "PostgreSQL" << QByteArray("repeat('x', 1000000) || 'END'") << x;
+        QTest::newRow("PostgreSQL, two bytes a character")
+            << "PostgreSQL" << QByteArray("repeat('\xc5\xbe', 150000)") << z;
+        QTest::newRow("PostgreSQL, surrogate pairs")
+            << "PostgreSQL" << QByteArray("'a' || repeat('\xf0\x9f\x98\x80', 5000)") << faces;
+        QTest::newRow("PostgreSQL, bytea")
+            << "PostgreSQL" << QByteArray("decode(repeat('ab', 100000), 'hex')") << hex;
+    }
+    void displaysTheBeginningOfLongValues()
+    {
+        QFETCH(QString, driver);
+        QFETCH(QByteArray, value);
+        QFETCH(QString, whole);
+        TSDDatabase &db = database(driver);
+        TSDQuery q;
+        q.setDatabaseName(db.DatabaseName());
+        q.setSQL("select 1, " + value + ", 'short'");
+        q.Open();
+        const ResultModel *m = q.model();
+        QCOMPARE(m->rowCount(), 1);
+        const QString shown = m->index(0, 1).data().toString();
+        QVERIFY2(shown.size() <= ResultModel::displayChars
+                     && shown.size() >= ResultModel::displayChars - 1,
+                 qPrintable(QString::number(shown.size())));
+        QVERIFY(!shown.back().isHighSurrogate());
+        QCOMPARE(shown, whole.left(shown.size()));
+        QCOMPARE(m->index(0, 1).data(ResultModel::ValueRole).toString(), whole);
+        QCOMPARE(m->index(0, 2).data().toString(), QStringLiteral("short"));
+        QCOMPARE(m->index(0, 2).data(ResultModel::ValueRole).toString(), QStringLiteral("short"));
+    }
+
+    void fetchFailureStopsFetching_data()
+    {
+        QTest::addColumn<bool>("readAll");
+        QTest::newRow("fetch more") << false;
+        QTest::newRow("fetch all") << true;
+    }
     void fetchFailureStopsFetching()
     {
+        QFETCH(bool, readAll);
         if (!m_pgStream)
             QSKIP("no PostgreSQL server (run through ctest)");
         TSDQuery q;
@@ -276,13 +366,17 @@ private slots:
         ResultModel *m = q.model();
         QCOMPARE(m->rowCount(), 1000);
         QSignalSpy failed(&q, &TSDQuery::fetchFailed);
-        m->fetchMore();
+        if (readAll)
+            m->fetchAll();
+        else
+            m->fetchMore();
         QCOMPARE(failed.size(), 1);
         QVERIFY2(failed.at(0).at(0).toString().contains(QStringLiteral("division by zero")),
                  qPrintable(failed.at(0).at(0).toString()));
         QVERIFY(m->rowCount() >= 1000 && m->rowCount() < 1500);
         QVERIFY(!m->canFetchMore());
         m->fetchMore(); // stopped: nothing more happens
+        m->fetchAll();
         QCOMPARE(failed.size(), 1);
         QVERIFY(q.Active());
         // The connection goes on.

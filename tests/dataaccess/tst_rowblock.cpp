@@ -1,3 +1,4 @@
+#include "exception.h"
 #include "rowblock.h"
 
 #include <QTest>
@@ -81,11 +82,55 @@ private slots:
         RowBlock b(1);
         const qsizetype empty = b.byteSize();
         b.reserve(1000, 100000);
-        QVERIFY(b.byteSize() >= empty + 100000 + 1000 * 8);
+        QVERIFY(b.byteSize() >= empty + 100000 + 1000 * 4);
         b.appendCell(QByteArray(100, 'x'));
         b.squeeze();
         QVERIFY(b.byteSize() < empty + 1000);
         QCOMPARE(b.cell(0, 0), QByteArrayView(QByteArray(100, 'x')));
+    }
+
+    void refusesToPassItsLimit()
+    {
+        // Offsets have 31 bits: a cell that would end past them is refused before it is read.
+        RowBlock b(2);
+        b.appendCell("a");
+        b.appendCell("b");
+        b.appendCell("c");
+        const char byte = 'x';
+        QVERIFY_THROWS_EXCEPTION(Exception, b.appendCell(&byte, RowBlock::maxDataBytes));
+        b.dropIncompleteRow();
+        QCOMPARE(b.rows(), 1);
+        b.appendCell("d");
+        b.appendCell("e");
+        QCOMPARE(b.cell(1, 0), QByteArrayView("d"));
+        QCOMPARE(b.cell(0, 1), QByteArrayView("b"));
+    }
+
+    void copiesCellsOfEveryLength_data()
+    {
+        // Short cells are copied in overlapping moves, chosen by the length.
+        QTest::addColumn<int>("length");
+        for (int length : {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 24, 31, 32, 33, 100})
+            QTest::addRow("%d", length) << length;
+    }
+    void copiesCellsOfEveryLength()
+    {
+        QFETCH(int, length);
+        QByteArray bytes(length, Qt::Uninitialized);
+        for (int i = 0; i < length; ++i)
+            bytes[i] = char('a' + i % 26);
+        RowBlock b(3);
+        for (int row = 0; row < 50; ++row) {
+            b.appendCell("<");
+            b.appendCell(bytes);
+            b.appendCell(">");
+        }
+        QCOMPARE(b.dataBytes(), 50 * (length + 2));
+        for (int row = 0; row < 50; ++row) {
+            QCOMPARE(b.cell(row, 0), QByteArrayView("<"));
+            QCOMPARE(b.cell(row, 1), QByteArrayView(bytes));
+            QCOMPARE(b.cell(row, 2), QByteArrayView(">"));
+        }
     }
 };
 

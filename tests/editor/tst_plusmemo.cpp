@@ -2,6 +2,7 @@
 #include "plusmemo.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -21,6 +22,14 @@
 #include <cerrno>
 
 using Base = QsciScintillaBase;
+
+// A change of the text: the bytes at its end that it removes and the bytes it puts in.
+struct Change
+{
+    int removed = 0;
+    int inserted = 0;
+};
+Q_DECLARE_METATYPE(QList<Change>)
 
 // Drives the editor through keys as a user would. A script is a list of steps: text to type,
 // or one of the key names below.
@@ -231,34 +240,55 @@ private slots:
         QCOMPARE(editor().wholeText(), text);
     }
 
-    // Sizes of two changes made one after the other; each counts the bytes it inserted.
+    // Changes made one after the other on a text of x's, each replacing the end of the text;
+    // each counts the bytes it removed or replaced, never the bytes it put in.
     void undoSizeLimit_data()
     {
-        QTest::addColumn<int>("first");
-        QTest::addColumn<int>("second");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QList<Change>>("changes");
         QTest::addColumn<int>("undoSteps");
         QTest::addColumn<int>("left"); // bytes left after undoing all that can be undone
-        QTest::newRow("one change at the limit") << 0 << 65536 << 1 << 0;
-        QTest::newRow("one change over the limit") << 0 << 65537 << 0 << 65537;
-        QTest::newRow("two changes at the limit") << 1 << 65535 << 2 << 0;
-        QTest::newRow("over the limit drops the oldest") << 1 << 65536 << 1 << 1;
+        QTest::newRow("a paste at the limit") << 0 << QList<Change>{{0, 65536}} << 1 << 0;
+        QTest::newRow("two pastes at the limit")
+            << 0 << QList<Change>{{0, 1}, {0, 65535}} << 2 << 0;
+        QTest::newRow("a paste over the limit into an empty editor")
+            << 0 << QList<Change>{{0, 70000}} << 1 << 0;
+        QTest::newRow("a paste over the limit keeps the steps before it")
+            << 0 << QList<Change>{{0, 1}, {0, 2}, {0, 70000}} << 3 << 0;
+        QTest::newRow("a replacement counts what it replaced")
+            << 65536 << QList<Change>{{65536, 70000}} << 1 << 65536;
+        QTest::newRow("removing at the limit") << 65536 << QList<Change>{{65536, 0}} << 1 << 65536;
+        QTest::newRow("removing over the limit") << 65537 << QList<Change>{{65537, 0}} << 0 << 0;
+        QTest::newRow("two removals at the limit")
+            << 65536 << QList<Change>{{1, 0}, {65535, 0}} << 2 << 65536;
+        QTest::newRow("over the limit drops the oldest")
+            << 65537 << QList<Change>{{1, 0}, {65536, 0}} << 1 << 65536;
+        QTest::newRow("a replacement over the limit drops the pastes before it")
+            << 65537 << QList<Change>{{0, 70000}, {0, 3}, {135540, 1}} << 0 << 1;
     }
     void undoSizeLimit()
     {
-        QFETCH(int, first);
-        QFETCH(int, second);
+        QFETCH(int, start);
+        QFETCH(QList<Change>, changes);
         QFETCH(int, undoSteps);
         QFETCH(int, left);
-        for (int size : {first, second}) {
-            if (size == 0)
-                continue;
-            const QByteArray text(size, 'x');
-            editor().SendScintilla(Base::SCI_ADDTEXT, static_cast<uintptr_t>(size),
-                                   text.constData());
+        editor().setWholeText(QByteArray(start, 'x'));
+        for (const Change &change : changes) {
+            const qsizetype end = editor().byteCount();
+            editor().setSelectionPositions(end - change.removed, end);
+            if (change.inserted == 0) {
+                run({"<del>"});
+            } else {
+                QGuiApplication::clipboard()->setText(QString(change.inserted, u'y'));
+                run({"<paste>"});
+            }
         }
-        QCOMPARE(editor().wholeText().size(), first + second);
+        const QByteArray text = editor().wholeText();
         QCOMPARE(undoAll(), undoSteps);
         QCOMPARE(editor().wholeText().size(), left);
+        while (editor().CanRedo())
+            editor().Redo();
+        QCOMPARE(editor().wholeText(), text);
     }
 
     void deletionOverTheLimitCannotBeUndone()
@@ -285,6 +315,23 @@ private slots:
         QTest::newRow("tab and semicolon") << QByteArray("go;\tnext") << 0 << QByteArray("go;\t");
         QTest::newRow("not over the line end")
             << QByteArray("last, \nnext") << 2 << QByteArray("last, ");
+        QTest::newRow("a separator and the ones after it")
+            << QByteArray("a, b") << 1 << QByteArray(", ");
+        QTest::newRow("euro sign inside a word")
+            << QByteArray("a\u20acb c") << 0 << QByteArray("a\u20acb ");
+        QTest::newRow("clicked on the euro sign")
+            << QByteArray("a\u20acb c") << 1 << QByteArray("a\u20acb ");
+        QTest::newRow("en dash inside a word")
+            << QByteArray("x\u2013y z") << 0 << QByteArray("x\u2013y ");
+        QTest::newRow("no-break space inside a word")
+            << QByteArray("a\u00a0b c") << 3 << QByteArray("a\u00a0b ");
+        QTest::newRow("bytes of a Latin-1 file")
+            << QByteArray("select caf\xe9\xa0x, 1") << 8 << QByteArray("caf\xe9\xa0x, ");
+        QTest::newRow("a period before a sign")
+            << QByteArray("x.\u20acy") << 2 << QByteArray("\u20acy");
+        QTest::newRow("the period only") << QByteArray("x.\u20acy") << 1 << QByteArray(".");
+        QTest::newRow("beyond the end of a line")
+            << QByteArray("a caf\xe9\nb") << 6 << QByteArray("caf\xe9");
     }
     void doubleClickSelectsAWord()
     {

@@ -3,8 +3,12 @@
 #include "dialogscript.h"
 #include "exception.h"
 #include "module.h"
+#include "toolbuttonaccessible.h"
 
+#include <QAccessible>
+#include <QMenu>
 #include <QTest>
+#include <QToolButton>
 
 #include <new>
 
@@ -100,6 +104,48 @@ private slots:
         DialogScript dialogs;
         dialogs.answer([](QDialog &) { return int(QDialog::Rejected); });
         QCOMPARE(Dialogs::confirm(QStringLiteral("Disconnect ?")), QMessageBox::Cancel);
+    }
+
+    // An assistive technology's press on a tool button clicks it as the mouse would: once the
+    // press has returned to the caller, and once.
+    void toolButtonPress_data()
+    {
+        QTest::addColumn<bool>("checkable");
+        QTest::newRow("button") << false;
+        QTest::newRow("checkable button") << true;
+    }
+    void toolButtonPress()
+    {
+        QFETCH(bool, checkable);
+        app::installToolButtonAccessible();
+        QToolButton button;
+        button.setCheckable(checkable);
+        int clicks = 0;
+        connect(&button, &QToolButton::clicked, this, [&] { ++clicks; });
+        QAccessibleActionInterface *actions
+            = QAccessible::queryAccessibleInterface(&button)->actionInterface();
+        const QString press = checkable ? QAccessibleActionInterface::toggleAction()
+                                        : QAccessibleActionInterface::pressAction();
+        QCOMPARE(actions->actionNames().value(0), press);
+        actions->doAction(press);
+        QCOMPARE(clicks, 0);
+        QTRY_COMPARE(clicks, 1);
+        QCOMPARE(button.isChecked(), checkable);
+        button.setEnabled(false);
+        QVERIFY(!actions->actionNames().contains(press));
+        actions->doAction(press);
+        QCoreApplication::processEvents();
+        QCOMPARE(clicks, 1);
+    }
+
+    void toolButtonWithMenuKeepsQtsAccessible()
+    {
+        app::installToolButtonAccessible();
+        QToolButton button;
+        QMenu menu;
+        button.setMenu(&menu);
+        QCOMPARE(QAccessible::queryAccessibleInterface(&button)->role(),
+                 QAccessible::ButtonDropDown);
     }
 
     void moduleLoader()
