@@ -1,14 +1,14 @@
-#include "faultwindow.h"
 #include "odbcfixture.h"
 #include "odbcmapped.h"
 #include "privateserver.h"
+#include "sqlwindowtest.h"
 
 #include <QDirIterator>
 #include <QLineEdit>
 
 #include <memory>
 
-using namespace FaultWindow;
+using namespace SqlWindowTest;
 
 namespace {
 
@@ -43,7 +43,7 @@ class TestPasswords : public QObject
 private slots:
     void initTestCase()
     {
-        KeepOdbcMapped();
+        keepOdbcMapped();
         QGuiApplication::setQuitOnLastWindowClosed(false);
         QVERIFY(!secret("TARNIX_SECRET").isEmpty() && !secret("TARNIX_SECRET_PG").isEmpty());
         m_server = std::make_unique<PrivateServer>(secret("TARNIX_SECRET_PG"));
