@@ -26,14 +26,14 @@ private slots:
         const char *before = bytes.constData();
         const qsizetype size = bytes.size();
         Text::wipe(bytes);
-        QCOMPARE(bytes.constData(), before);
+        QVERIFY(bytes.constData() == before);
         QCOMPARE(bytes.size(), size);
         QVERIFY(std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return c == 0; }));
 
         text.detach();
         const QChar *chars = text.constData();
         Text::wipe(text);
-        QCOMPARE(text.constData(), chars);
+        QVERIFY(text.constData() == chars);
         QVERIFY(std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isNull(); }));
     }
 };
