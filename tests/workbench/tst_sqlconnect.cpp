@@ -1,6 +1,5 @@
 #include "application.h"
-#include "fakeoci.h"
-#include "module.h"
+#include "fakeocicontrol.h"
 #include "odbcfixture.h"
 #include "odbcmapped.h"
 #include "sddatabase.h"
@@ -18,14 +17,7 @@ namespace {
 // The stand-in Oracle client library on LD_LIBRARY_PATH, which the window's connection loads.
 const FakeOci &oci()
 {
-    static const FakeOci *control = [] {
-        auto entry = reinterpret_cast<const FakeOci *(*)()>(
-            Module::symbol(Module::load("libclntsh.so"), "fakeOci"));
-        return entry ? entry() : nullptr;
-    }();
-    if (!control)
-        qFatal("the stand-in client library is not on LD_LIBRARY_PATH");
-    return *control;
+    return fakeOciControl();
 }
 
 } // namespace

@@ -1,9 +1,8 @@
 #include "clientconnection.h"
 #include "dialogscript.h"
 #include "exception.h"
-#include "fakeoci.h"
+#include "fakeocicontrol.h"
 #include "loginanswer.h"
-#include "module.h"
 #include "resultmodel.h"
 #include "sddatabase.h"
 #include "sdquery.h"
@@ -17,14 +16,7 @@ namespace {
 
 const FakeOci &fake()
 {
-    static const FakeOci *control = [] {
-        Module::Handle lib = Module::load("libclntsh.so");
-        auto entry = reinterpret_cast<const FakeOci *(*)()>(Module::symbol(lib, "fakeOci"));
-        return entry ? entry() : nullptr;
-    }();
-    if (!control)
-        qFatal("the stand-in client library is not on LD_LIBRARY_PATH");
-    return *control;
+    return fakeOciControl();
 }
 
 QStringList calls()
