@@ -96,8 +96,9 @@ private slots:
         b.appendCell("a");
         b.appendCell("b");
         b.appendCell("c");
-        const char byte = 'x';
-        QVERIFY_THROWS_EXCEPTION(Exception, b.appendCell(&byte, RowBlock::maxDataBytes));
+        // The size is never read: the block refuses it before it copies anything.
+        const QByteArray one(1, 'x');
+        QVERIFY_THROWS_EXCEPTION(Exception, b.appendCell(one.constData(), RowBlock::maxDataBytes));
         b.dropIncompleteRow();
         QCOMPARE(b.rows(), 1);
         b.appendCell("d");
