@@ -1,4 +1,4 @@
-#include "mdi.h"
+#include "tarnix.h"
 
 int main(int argc, char **argv)
 {

@@ -1,36 +1,31 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDialog>
+#include <QString>
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include <memory>
 
-// "Database Login": the connection's alias, a user name and a masked password.
+namespace Ui {
+class LoginDialog;
+}
+
+// "Database Login": the connection's alias, a user name and a masked password. The focus
+// starts in the password when a user name is offered, else in the user name.
 class LoginDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    // Room for the long user names and passwords of hosted databases.
-    static constexpr int maxLength = 255;
-
     LoginDialog(const QString &databaseName, const QString &userName, QWidget *parent = nullptr);
     ~LoginDialog() override;
 
     QString databaseName() const;
-    QLineEdit *userNameEdit() const { return m_user; }
-    QLineEdit *passwordEdit() const { return m_password; }
-    QPushButton *okButton() const { return m_ok; }
-    QPushButton *cancelButton() const { return m_cancel; }
-
-    // The password typed, as bytes for the logon call; the edit is emptied.
+    QString userName() const; // as typed
+    // The password typed, as bytes for the logon call, which the caller wipes after use. The
+    // edit is emptied, and no other copy is left behind.
     QByteArray takePassword();
 
 private:
-    QLabel *m_database = nullptr;
-    QLineEdit *m_user = nullptr;
-    QLineEdit *m_password = nullptr;
-    QPushButton *m_ok = nullptr;
-    QPushButton *m_cancel = nullptr;
+    std::unique_ptr<Ui::LoginDialog> ui;
 };

@@ -15,14 +15,9 @@ namespace {
     throw Exception(QStringLiteral("Error loading library '%1'").arg(QString::fromUtf8(names)));
 }
 
-template <typename F> bool resolve(Module::Handle module, F &entry, const char *name)
-{
-    entry = reinterpret_cast<F>(Module::symbol(module, name));
-    return entry != nullptr;
-}
-
 bool resolveAll(Module::Handle m, Api &a)
 {
+    using Module::resolve;
     return resolve(m, a.EnvNlsCreate, "OCIEnvNlsCreate")
         && resolve(m, a.HandleAlloc, "OCIHandleAlloc") && resolve(m, a.HandleFree, "OCIHandleFree")
         && resolve(m, a.DescriptorFree, "OCIDescriptorFree")

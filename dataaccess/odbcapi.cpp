@@ -13,9 +13,7 @@ Api loadApi()
     Module::Handle module = Module::load(Libraries::odbcDriverManager);
     Api a;
     bool complete = module != nullptr;
-#define TARNIX_ODBC_BIND(name)                                                                     \
-    a.name = reinterpret_cast<decltype(a.name)>(Module::symbol(module, #name));                    \
-    complete = complete && a.name != nullptr;
+#define TARNIX_ODBC_BIND(name) complete = Module::resolve(module, a.name, #name) && complete;
     TARNIX_ODBC_ENTRY_POINTS(TARNIX_ODBC_BIND)
 #undef TARNIX_ODBC_BIND
     if (!complete) {

@@ -6,9 +6,8 @@
 #include "logindialog.h"
 #include "sdquery.h"
 #include "session.h"
+#include "text.h"
 #include "waitcursor.h"
-
-#include <QLineEdit>
 
 #include <optional>
 
@@ -18,13 +17,6 @@ Exception openDatabaseRefusal()
 {
     return Exception(QStringLiteral("Cannot perform this operation on an open database"));
 }
-
-// Zeroes the password's bytes however the logon ends.
-struct Secret
-{
-    QByteArray bytes;
-    ~Secret() { bytes.fill('\0'); }
-};
 
 } // namespace
 
@@ -154,7 +146,7 @@ void TSDDatabase::Open()
         return;
     if (d->target.isEmpty())
         throw Exception(QStringLiteral("Name of remote database missing"));
-    Secret password;
+    Text::Secret password; // zeroed however the logon ends
     if (d->loginPrompt)
         password.bytes = login();
     const QByteArray user = d->userName.toLocal8Bit();
@@ -176,7 +168,7 @@ QByteArray TSDDatabase::login()
     LoginDialog dialog(d->name, d->userName);
     if (Dialogs::exec(dialog) != QDialog::Accepted)
         throw Exception(QStringLiteral("Cannot connect to database '%1'").arg(d->name));
-    d->userName = dialog.userNameEdit()->text();
+    d->userName = dialog.userName();
     session.recordLogin(d->target, d->userName);
     return dialog.takePassword();
 }

@@ -6,22 +6,15 @@
 #include "resultmodel.h"
 #include "sddatabase.h"
 #include "session.h"
+#include "text.h"
 #include "waitcursor.h"
 
 namespace {
 
-bool isBlank(const QByteArray &text)
-{
-    for (char c : text)
-        if (static_cast<unsigned char>(c) > ' ')
-            return false;
-    return true;
-}
-
 // Refuses, before anything runs, a text that the server is not to see.
 void checkStatement(const QByteArray &sql)
 {
-    if (isBlank(sql))
+    if (Text::isBlank(sql))
         throw Exception(QStringLiteral("No SQL statement available"));
     const QByteArray marker = firstParameterMarker(sql);
     if (!marker.isEmpty())

@@ -4,15 +4,9 @@
 #include "libraries.h"
 #include "odbcconnection.h"
 #include "sqlserverlogin.h"
+#include "text.h"
 
 namespace {
-
-void wipe(QByteArray &bytes)
-{
-    volatile char *p = bytes.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        p[i] = 0;
-}
 
 // The driver manager's report of a driver library it could not load, unixODBC's
 // "[Driver Manager]Can't open lib 'NAME' : file not found". Gives the file to name in the
@@ -73,17 +67,15 @@ public:
 std::unique_ptr<ClientConnection> connectSqlServer(const QByteArray &target, const QByteArray &user,
                                                    const QByteArray &password)
 {
-    QByteArray connectionString = sqlServerConnectionString(target, user, password);
+    const Text::Secret connectionString(sqlServerConnectionString(target, user, password));
     SQLHDBC handle = SQL_NULL_HDBC;
     try {
-        handle = OdbcConnection::driverConnect(connectionString);
+        handle = OdbcConnection::driverConnect(connectionString.bytes);
     } catch (const Exception &e) {
-        wipe(connectionString);
         const QString file = missingDriverFile(e.message());
         if (!file.isEmpty())
             throw Exception(QStringLiteral("Error loading library '%1'").arg(file));
         throw;
     }
-    wipe(connectionString);
     return std::make_unique<SqlServerConnection>(handle);
 }

@@ -19,13 +19,6 @@ namespace {
 
 constexpr const char *iniFile = "odbc.ini";
 
-// Keys that have a field of their own in the dialog.
-bool isOwnField(const QByteArray &key)
-{
-    return key.compare("Driver", Qt::CaseInsensitive) == 0
-        || key.compare("Description", Qt::CaseInsensitive) == 0;
-}
-
 QByteArrayList splitList(const char *buffer, int size)
 {
     QByteArrayList out;
@@ -72,21 +65,16 @@ private:
     UWORD m_previous = ODBC_BOTH_DSN;
 };
 
-Installer::Installer() : m_calls(new Calls)
+Installer::Installer() : m_calls(std::make_unique<Calls>())
 {
     // The installer is already loaded (it called us); this only takes a reference to it.
     m_module = Module::load(Libraries::odbcInstaller);
-    if (!m_module) {
-        delete m_calls;
+    if (!m_module)
         throw Exception(QStringLiteral("Nenactena ")
                         + QString::fromLocal8Bit(Libraries::odbcInstaller));
-    }
     auto bind = [this](auto &slot, const char *name) {
-        slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(
-            Module::symbol(m_module, name));
-        if (!slot) {
+        if (!Module::resolve(m_module, slot, name)) {
             const QString library = QString::fromLocal8Bit(Libraries::odbcInstaller);
-            delete m_calls;
             Module::release(m_module);
             throw Exception(QStringLiteral("The ODBC installer %1 lacks %2")
                                 .arg(library, QString::fromLatin1(name)));
@@ -104,7 +92,6 @@ Installer::Installer() : m_calls(new Calls)
 
 Installer::~Installer()
 {
-    delete m_calls;
     Module::release(m_module);
 }
 
@@ -160,7 +147,7 @@ DataSource Installer::dataSource(Scope scope, const QByteArray &name) const
     const char *section = name.constData();
     DataSource source{name, value(section, "Driver"), value(section, "Description"), {}};
     for (const QByteArray &key : keys(section)) {
-        if (!isOwnField(key))
+        if (!hasOwnField(key))
             source.attributes.append({key, value(section, key.constData())});
     }
     return source;

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QPair>
 
+#include <memory>
+
 // The ODBC installer's calls that the administrator writes through, bound at run time from the
 // installer library that called the plugin, so that the plugin needs no installer to load.
 // A refusal arrives as an Exception carrying the installer's own error text.
@@ -66,7 +68,7 @@ private:
     QString errorText() const;
 
     Module::Handle m_module = nullptr;
-    Calls *m_calls = nullptr;
+    std::unique_ptr<Calls> m_calls;
 };
 
 } // namespace OdbcAdmin

@@ -57,6 +57,12 @@ QString checkLine(const QByteArray &key, const QByteArray &value, const QString 
 
 } // namespace
 
+bool hasOwnField(QByteArrayView key)
+{
+    return key.compare("Driver", Qt::CaseInsensitive) == 0
+        || key.compare("Description", Qt::CaseInsensitive) == 0;
+}
+
 QString quoted(const QByteArray &text)
 {
     return QLatin1Char('"') + shortened(QString::fromLocal8Bit(text)) + QLatin1Char('"');
@@ -120,12 +126,11 @@ QString parseAttributes(const QString &text, Attributes *attributes)
             return QStringLiteral("Attribute line %1 has no name before \"=\": %2")
                 .arg(i + 1)
                 .arg(shortened(line));
-        if (key.compare(QLatin1String("Driver"), Qt::CaseInsensitive) == 0
-            || key.compare(QLatin1String("Description"), Qt::CaseInsensitive) == 0)
+        const QByteArray name = key.toLocal8Bit();
+        if (hasOwnField(name))
             return QStringLiteral("Attribute line %1 sets %2, which has a field of its own.")
                 .arg(i + 1)
                 .arg(key);
-        const QByteArray name = key.toLocal8Bit();
         // The installer keeps one value per key, whatever its case: a second would be lost.
         for (const auto &[earlier, value] : std::as_const(parsed)) {
             if (earlier.compare(name, Qt::CaseInsensitive) == 0)

@@ -16,6 +16,8 @@ namespace OdbcAdmin {
 // NUL ends the text there.
 inline constexpr qsizetype longestLine = 999;
 
+// Driver and Description: the keys that have a field of their own in the dialog, in any case.
+bool hasOwnField(QByteArrayView key);
 QString checkName(const QString &name);
 // Reads "name = value" lines into attributes; blank lines are skipped.
 QString parseAttributes(const QString &text, Attributes *attributes);

@@ -20,21 +20,12 @@ Handler &currentHandler()
     return handler;
 }
 
-void centreOnScreen(QWidget &w)
-{
-    w.adjustSize();
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect r = w.frameGeometry();
-        r.moveCenter(screen->availableGeometry().center());
-        w.move(r.topLeft());
-    }
-}
-
 int showBox(QMessageBox::Icon icon, const QString &title, const QString &text,
             QMessageBox::StandardButtons buttons)
 {
     QMessageBox box(icon, title, text, buttons);
     box.setTextFormat(Qt::PlainText);
+    box.adjustSize();
     centreOnScreen(box);
     return exec(box);
 }
@@ -64,6 +55,15 @@ int exec(QDialog &dialog)
     if (const Handler &handler = currentHandler())
         return handler(dialog);
     return dialog.exec();
+}
+
+void centreOnScreen(QWidget &window)
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect r = window.frameGeometry();
+        r.moveCenter(screen->availableGeometry().center());
+        window.move(r.topLeft());
+    }
 }
 
 std::unique_ptr<QFileDialog> newFileDialog(QWidget *parent)

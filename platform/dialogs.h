@@ -21,6 +21,9 @@ Handler setHandler(Handler handler);
 
 int exec(QDialog &dialog);
 
+// Moves the window, at its present size, to the middle of the primary screen's work area.
+void centreOnScreen(QWidget &window);
+
 // A file dialog for one showing, Qt's own on every desktop. What Qt's file dialog keeps among
 // the user's settings when it goes (its history, last folder and view) stays with this process.
 std::unique_ptr<QFileDialog> newFileDialog(QWidget *parent);

@@ -2,12 +2,11 @@
 
 #include "application.h"
 #include "desktop.h"
+#include "dialogs.h"
 #include "maker.h"
 #include "ui_about.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QScreen>
 #include <QStyle>
 
 namespace {
@@ -37,11 +36,7 @@ Tf_about::Tf_about(QWidget *owner) : QDialog(owner), ui(new Ui::Tf_about)
     connect(ui->BitBtn1, &QPushButton::clicked, this, app::guard([this](bool) { accept(); }));
     connect(ui->l_email, &LinkLabel::clicked, this, app::guard([this] { l_emailClick(); }));
     connect(ui->l_url, &LinkLabel::clicked, this, app::guard([this] { l_urlClick(); }));
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect r = frameGeometry();
-        r.moveCenter(screen->availableGeometry().center());
-        move(r.topLeft());
-    }
+    Dialogs::centreOnScreen(*this);
 }
 
 Tf_about::~Tf_about() = default;

@@ -7,7 +7,6 @@
 #include "odbc.h"
 #include "odbc_comp.h"
 #include "sql.h"
-#include "tools.h"
 #include "ui_mdi.h"
 
 #include <QCloseEvent>
@@ -22,22 +21,10 @@
 #include <QStyleOptionTitleBar>
 
 #include <algorithm>
-#include <chrono>
 
 Tf_mdi *f_mdi = nullptr;
 
 namespace {
-
-// The UTC time of day in milliseconds since midnight.
-std::uint64_t utcMillisecondsOfDay()
-{
-    using namespace std::chrono;
-    const auto now = duration_cast<milliseconds>(system_clock::now().time_since_epoch());
-    return std::uint64_t(now.count() % (24LL * 60 * 60 * 1000));
-}
-
-// The unit's initialisation: the generator behind RandomName is seeded once, from the clock.
-[[maybe_unused]] const bool randomSeeded = (SeedRandom(utcMillisecondsOfDay()), true);
 
 QList<MenuGroup> groupsOf(const QList<QMenu *> &menus)
 {
@@ -289,18 +276,4 @@ void Tf_mdi::closeEvent(QCloseEvent *event)
         return;
     }
     QMainWindow::closeEvent(event);
-}
-
-int TarnixMain(int argc, char **argv)
-{
-    app::Application application(argc, argv);
-    app::setTitle(QStringLiteral("Tarnix"));
-    auto frame = std::make_unique<Tf_mdi>();
-    // Owned by the application object: destroyed at the end, before the frame.
-    QPointer<Tf_sql> f_sql = new Tf_sql();
-    frame->show();
-    application.exec();
-    delete f_sql.data();
-    frame.reset();
-    return 0;
 }

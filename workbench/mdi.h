@@ -60,6 +60,3 @@ private:
 
 // The frame, reachable program-wide from the start of its construction.
 extern Tf_mdi *f_mdi;
-
-// The program's main block: start-up, the message loop and shutdown.
-int TarnixMain(int argc, char **argv);

@@ -1,5 +1,7 @@
 #include "tools.h"
 
+#include "text.h"
+
 #include <cfenv>
 #include <cmath>
 #include <random>
@@ -43,18 +45,10 @@ QString RandomName()
 
 bool IsBlank(QByteArrayView S)
 {
-    for (const char c : S) {
-        if (static_cast<unsigned char>(c) > ' ')
-            return false;
-    }
-    return true;
+    return Text::isBlank(S);
 }
 
 bool IsBlank(const QString &S)
 {
-    for (const QChar c : S) {
-        if (c.unicode() > u' ')
-            return false;
-    }
-    return true;
+    return Text::isBlank(QStringView(S));
 }

@@ -7,7 +7,6 @@
 // The user name and password come from TARNIX_PG_USER and TARNIX_PG_PASSWORD.
 #include "dialogs.h"
 #include "exception.h"
-#include "logindialog.h"
 #include "odbcapi.h"
 #include "resultgrid.h"
 #include "resultmodel.h"
@@ -325,9 +324,11 @@ int main(int argc, char **argv)
     firstOnly = args.removeAll(QStringLiteral("--first-only")) > 0;
     populateTables = args.removeAll(QStringLiteral("--no-populate")) == 0;
     Dialogs::setHandler([](QDialog &d) {
-        auto &login = dynamic_cast<LoginDialog &>(d);
-        login.userNameEdit()->setText(QString::fromUtf8(qgetenv("TARNIX_PG_USER")));
-        login.passwordEdit()->setText(QString::fromUtf8(qgetenv("TARNIX_PG_PASSWORD")));
+        // The login dialog's edits, by the names its form gives them.
+        auto edit
+            = [&d](const char *name) { return d.findChild<QLineEdit *>(QLatin1String(name)); };
+        edit("userNameEdit")->setText(QString::fromUtf8(qgetenv("TARNIX_PG_USER")));
+        edit("passwordEdit")->setText(QString::fromUtf8(qgetenv("TARNIX_PG_PASSWORD")));
         return int(QDialog::Accepted);
     });
     try {

@@ -4,6 +4,7 @@
 #include "odbcfixture.h"
 #include "resultmodel.h"
 #include "sdquery.h"
+#include "statements.h"
 
 #include <QTest>
 
@@ -91,18 +92,6 @@ const QByteArray dumpHead = "--\n"
                             "-- Data for Name: dumped; Type: TABLE DATA; Schema: public\n"
                             "--\n"
                             "\n";
-
-QString run(TSDQuery &q, const QByteArray &sql, bool open)
-{
-    q.Close();
-    q.setSQL(sql);
-    try {
-        open ? q.Open() : q.ExecSQL();
-    } catch (const Exception &e) {
-        return e.message();
-    }
-    return {};
-}
 
 } // namespace
 

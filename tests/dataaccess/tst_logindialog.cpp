@@ -1,3 +1,4 @@
+#include "loginanswer.h"
 #include "logindialog.h"
 
 #include <QLabel>
@@ -7,6 +8,18 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
+
+namespace {
+
+QPushButton *button(LoginDialog &d, const char *name)
+{
+    auto *b = d.findChild<QPushButton *>(QLatin1String(name));
+    if (!b)
+        qFatal("no %s", name);
+    return b;
+}
+
+} // namespace
 
 class TestLoginDialog : public QObject
 {
@@ -28,26 +41,26 @@ private slots:
         QVERIFY(labels.contains(QStringLiteral("&Password:")));
         for (QLabel *l : d.findChildren<QLabel *>()) {
             if (l->text() == QStringLiteral("&User Name:"))
-                QCOMPARE(l->buddy(), d.userNameEdit());
+                QCOMPARE(l->buddy(), loginUserNameEdit(d));
             if (l->text() == QStringLiteral("&Password:"))
-                QCOMPARE(l->buddy(), d.passwordEdit());
+                QCOMPARE(l->buddy(), loginPasswordEdit(d));
         }
-        QCOMPARE(d.userNameEdit()->text(), QStringLiteral("scott"));
-        QVERIFY(d.passwordEdit()->text().isEmpty());
-        QCOMPARE(d.passwordEdit()->echoMode(), QLineEdit::Password);
-        QCOMPARE(d.passwordEdit()->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter,
-                                                      nullptr, d.passwordEdit()),
+        QCOMPARE(loginUserNameEdit(d)->text(), QStringLiteral("scott"));
+        QVERIFY(loginPasswordEdit(d)->text().isEmpty());
+        QCOMPARE(loginPasswordEdit(d)->echoMode(), QLineEdit::Password);
+        QCOMPARE(loginPasswordEdit(d)->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter,
+                                                          nullptr, loginPasswordEdit(d)),
                  int('*'));
-        QCOMPARE(d.okButton()->text(), QStringLiteral("&OK"));
-        QVERIFY(d.okButton()->isDefault());
-        QCOMPARE(d.cancelButton()->text(), QStringLiteral("Cancel"));
+        QCOMPARE(button(d, "okButton")->text(), QStringLiteral("&OK"));
+        QVERIFY(button(d, "okButton")->isDefault());
+        QCOMPARE(button(d, "cancelButton")->text(), QStringLiteral("Cancel"));
     }
 
     void editsTakeLongCredentials()
     {
         LoginDialog d(QStringLiteral("1"), QString());
         const QString longText(300, QLatin1Char('k'));
-        for (QLineEdit *e : {d.userNameEdit(), d.passwordEdit()}) {
+        for (QLineEdit *e : {loginUserNameEdit(d), loginPasswordEdit(d)}) {
             QCOMPARE(e->maxLength(), 255);
             e->setText(longText);
             QCOMPARE(e->text().size(), 255);
@@ -69,7 +82,7 @@ private slots:
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QCOMPARE(d.focusWidget(),
-                 inPassword ? static_cast<QWidget *>(d.passwordEdit()) : d.userNameEdit());
+                 inPassword ? static_cast<QWidget *>(loginPasswordEdit(d)) : loginUserNameEdit(d));
     }
 
     void keys_data()
@@ -87,7 +100,7 @@ private slots:
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QSignalSpy finished(&d, &QDialog::finished);
-        QTest::keyClick(d.passwordEdit(), Qt::Key(key));
+        QTest::keyClick(loginPasswordEdit(d), Qt::Key(key));
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished.at(0).at(0).toInt(), result);
     }
@@ -99,12 +112,18 @@ private slots:
         QVERIFY((d.frameGeometry().center() - screenCentre).manhattanLength() <= 2);
     }
 
-    void takePasswordEmptiesTheEdit()
+    void handsOverWhatWasTyped()
     {
-        LoginDialog d(QStringLiteral("7"), QString());
-        d.passwordEdit()->setText(QString::fromUtf8("pässword"));
+        LoginDialog d(QStringLiteral("7"), QStringLiteral("offered"));
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QLineEdit *user = loginUserNameEdit(d);
+        user->selectAll();
+        QTest::keyClicks(user, QStringLiteral("typed"));
+        loginPasswordEdit(d)->insert(QString::fromUtf8("pässword")); // no key for "ä" here
+        QCOMPARE(d.userName(), QStringLiteral("typed"));
         QCOMPARE(d.takePassword(), QByteArray("p\xc3\xa4ssword"));
-        QVERIFY(d.passwordEdit()->text().isEmpty());
+        QVERIFY(loginPasswordEdit(d)->text().isEmpty());
     }
 };
 

@@ -4,26 +4,10 @@
 #include "resultmodel.h"
 #include "sddatabase.h"
 #include "sdquery.h"
+#include "statements.h"
 
 #include <QGuiApplication>
 #include <QTest>
-
-namespace {
-
-// Runs the query's statement one way or the other; returns the failure's message or null.
-QString run(TSDQuery &q, const QByteArray &sql, bool open)
-{
-    q.Close();
-    q.setSQL(sql);
-    try {
-        open ? q.Open() : q.ExecSQL();
-    } catch (const Exception &e) {
-        return e.message();
-    }
-    return {};
-}
-
-} // namespace
 
 class TestSDQuery : public QObject
 {

@@ -5,28 +5,17 @@
 # the rows stays in ARTIFACTS. Afterwards nothing the run wrote holds the password typed.
 #   sqlite_rows.sh TARNIX WINDOWCLOSE ARTIFACTS      (run inside xvfb-run)
 set -euo pipefail
+. "$(dirname "$0")/e2e.sh"
 
 tarnix=${1:?tarnix binary}
 windowclose=${2:?windowclose helper}
 artifacts=${3:?artifacts folder}
+failure_shot=failure.png
 password='e2e-Pw-7f3c91'
 
-mkdir -p "$artifacts"
+e2e_start tarnix-e2e
 # Only this script's files: the other end-to-end test writes beside them at the same time.
 rm -f "$artifacts"/{failure,rows,grid,grid-empty}.png "$artifacts"/std{out,err}.txt
-work=$(mktemp -d /tmp/tarnix-e2e.XXXXXX)
-pid=
-cleanup() {
-    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "e2e: $*" >&2
-    import -window root "$artifacts/failure.png" 2>/dev/null || true
-    exit 1
-}
 
 # Polls for a window by its exact name, up to about ten seconds.
 window() {
@@ -47,31 +36,15 @@ gone() {
     return 1
 }
 
-# A private ODBC configuration with one SQLite data source.
-cp /etc/odbcinst.ini "$work/odbcinst.ini"
-sqlite3 "$work/staff.db" "create table staff (id integer, name text);
+odbc_config "create table staff (id integer, name text);
     insert into staff values (1, 'Ann'), (2, 'Bob'), (3, 'Cyd');"
-printf '[E2E Staff]\nDriver = SQLite3\nDatabase = %s\n' "$work/staff.db" > "$work/odbc.ini"
-: > "$work/user-odbc.ini"
-export ODBCSYSINI=$work ODBCINI=$work/user-odbc.ini
-
-# unixODBC and the driver stay loaded to the end: their caches, still held when the program
-# releases them, would read as leaks under LeakSanitizer.
-driver=$(odbcinst -q -d -n SQLite3 | sed -n 's/^Driver *= *//p')
-case $driver in
-/*) ;;
-*) driver=$(ls /usr/lib/*/odbc/"$driver" /usr/lib/odbc/"$driver" 2>/dev/null | head -n 1 || true) ;;
-esac
-LD_PRELOAD="libodbcinst.so.2 libodbc.so.2 $driver" \
+LD_PRELOAD=$(odbc_preload) \
     ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" \
     "$tarnix" > "$artifacts/stdout.txt" 2> "$artifacts/stderr.txt" &
 pid=$!
 frame=$(window Tarnix) || fail "no frame"
 xdotool windowfocus --sync "$frame" 2>/dev/null || true
 
-# Positions in the frame: without a window manager it stands at the screen's top left, and
-# the first SQL window fills the top of its client area.
-click() { xdotool mousemove --window "$frame" "$1" "$2" click 1; sleep 0.3; }
 grid_colours() {
     import -window root -crop 660x150+20+290 +repage "$artifacts/$1" 2>/dev/null
     convert "$artifacts/$1" -format %k info:
@@ -111,15 +84,7 @@ if question=$(xdotool search --onlyvisible --name '^Confirm$' 2>/dev/null | head
     xdotool windowfocus --sync "$question" 2>/dev/null || true
     xdotool key y
 fi
-for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the program did not end"
-status=0
-wait "$pid" || status=$?
-pid=
-[ "$status" -eq 0 ] || fail "the program ended with $status"
+ended
 
 # The password reached the program through the login dialog only.
 if grep -r -a -l -F -e "$password" "$artifacts" "$work" 2>/dev/null; then

@@ -3,25 +3,14 @@
 # name the program gives its window (_NET_WM_NAME), with nothing added to it.
 #   window_titles.sh TARNIX WINDOWCLOSE ARTIFACTS      (run inside xvfb-run)
 set -euo pipefail
+. "$(dirname "$0")/e2e.sh"
 
 tarnix=${1:?tarnix binary}
 windowclose=${2:?windowclose helper}
 artifacts=${3:?artifacts folder}
+failure_shot=titles-failure.png
 
-mkdir -p "$artifacts"
-work=$(mktemp -d /tmp/tarnix-titles.XXXXXX)
-pid=
-cleanup() {
-    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "e2e: $*" >&2
-    import -window root "$artifacts/titles-failure.png" 2>/dev/null || true
-    exit 1
-}
+e2e_start tarnix-titles
 
 name_of() {
     xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'
@@ -52,23 +41,7 @@ answer() {
     sleep 0.3
 }
 
-ended() {
-    for _ in $(seq 100); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null && fail "the program did not end"
-    local status=0
-    wait "$pid" || status=$?
-    pid=
-    [ "$status" -eq 0 ] || fail "the program ended with $status"
-}
-
-cp /etc/odbcinst.ini "$work/odbcinst.ini"
-sqlite3 "$work/staff.db" "create table staff (id integer);"
-printf '[E2E Staff]\nDriver = SQLite3\nDatabase = %s\n' "$work/staff.db" > "$work/odbc.ini"
-: > "$work/user-odbc.ini"
-export ODBCSYSINI=$work ODBCINI=$work/user-odbc.ini
+odbc_config "create table staff (id integer);"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0"
 
 # Without the installer library the warning box comes first.
@@ -82,18 +55,10 @@ frame=$(titled Tarnix)
 "$windowclose" "$frame"
 ended
 
-# unixODBC and the driver stay loaded to the end, for LeakSanitizer (see sqlite_rows.sh).
-driver=$(odbcinst -q -d -n SQLite3 | sed -n 's/^Driver *= *//p')
-case $driver in
-/*) ;;
-*) driver=$(ls /usr/lib/*/odbc/"$driver" /usr/lib/odbc/"$driver" 2>/dev/null | head -n 1 || true) ;;
-esac
-LD_PRELOAD="libodbcinst.so.2 libodbc.so.2 $driver" "$tarnix" > "$artifacts/titles-2.txt" 2>&1 &
+LD_PRELOAD=$(odbc_preload) "$tarnix" > "$artifacts/titles-2.txt" 2>&1 &
 pid=$!
 frame=$(titled Tarnix)
 xdotool windowfocus --sync "$frame" 2>/dev/null || true
-# Positions in the frame, as in sqlite_rows.sh: the first SQL window at its top left.
-click() { xdotool mousemove --window "$frame" "$1" "$2" click 1; sleep 0.3; }
 
 click 25 57 # Connect with no data source picked: the error box
 box=$(titled Tarnix "$frame")

@@ -1,13 +1,13 @@
-#include "faultwindow.h"
 #include "odbcfixture.h"
 #include "odbcmapped.h"
+#include "sqlwindowtest.h"
 
 #include <QFileDialog>
 #include <QTemporaryDir>
 
 #include <memory>
 
-using namespace FaultWindow;
+using namespace SqlWindowTest;
 
 // Bad input from the outside: a data source whose driver is gone, a huge error message, and
 // files that are no text at all.
@@ -31,7 +31,7 @@ class TestBadInput : public QObject
 private slots:
     void initTestCase()
     {
-        KeepOdbcMapped();
+        keepOdbcMapped();
         QGuiApplication::setQuitOnLastWindowClosed(false);
         m_odbc = std::make_unique<OdbcFixture>();
         m_odbc->addSqlite(QStringLiteral("Payroll"), m_files.filePath(QStringLiteral("pay.db")));

@@ -1,7 +1,7 @@
-#include "faultwindow.h"
 #include "odbcfixture.h"
 #include "odbcmapped.h"
 #include "resultmodel.h"
+#include "sqlwindowtest.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -13,7 +13,7 @@
 
 #include <sys/resource.h>
 
-using namespace FaultWindow;
+using namespace SqlWindowTest;
 
 // Sizes far beyond the everyday: a 100 MB script, ten million rows, a thousand windows.
 class TestBigData : public QObject
@@ -22,8 +22,7 @@ class TestBigData : public QObject
 
     QTemporaryDir m_files;
     std::unique_ptr<OdbcFixture> m_odbc;
-    std::unique_ptr<Tf_mdi> m_frame;
-    DialogScript *m_dialogs = nullptr;
+    std::unique_ptr<ShownFrame> m_shown;
 
     static int liveObjects(const QObject &root)
     {
@@ -45,7 +44,7 @@ class TestBigData : public QObject
 private slots:
     void initTestCase()
     {
-        KeepOdbcMapped();
+        keepOdbcMapped();
         QGuiApplication::setQuitOnLastWindowClosed(false);
         m_odbc = std::make_unique<OdbcFixture>();
         // StepAPI: the driver hands rows on as SQLite steps, instead of reading them all first.
@@ -54,17 +53,8 @@ private slots:
                            + QFile::encodeName(m_files.filePath(QStringLiteral("pay.db"))) + "\n");
     }
     void cleanupTestCase() { m_odbc.reset(); }
-    void init()
-    {
-        m_frame = std::make_unique<Tf_mdi>();
-        m_frame->show();
-        m_dialogs = new DialogScript;
-    }
-    void cleanup()
-    {
-        delete m_dialogs;
-        m_frame.reset();
-    }
+    void init() { m_shown = std::make_unique<ShownFrame>(); }
+    void cleanup() { m_shown.reset(); }
 
     void hundredMegabyteScript()
     {
@@ -79,16 +69,16 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             QCOMPARE(f.write(script), script.size());
         }
-        Tf_sql *w = connectedWindow(*m_frame, *m_dialogs, QStringLiteral("Payroll"));
+        Tf_sql *w = connectedWindow(m_shown->frame, m_shown->dialogs, QStringLiteral("Payroll"));
         QVERIFY(w->connected());
-        m_dialogs->answer([&](QDialog &d) {
+        m_shown->dialogs.answer([&](QDialog &d) {
             static_cast<QFileDialog &>(d).selectFile(path);
             return int(QDialog::Accepted);
         });
         click(w, "sb_openddl");
         QVERIFY(part<TPlusMemo>(w, "PlusMemo1")->wholeText() == script);
         click(w, "sb_open");
-        QCOMPARE(boxTexts(*m_dialogs), QStringList());
+        QCOMPARE(boxTexts(m_shown->dialogs), QStringList());
         QCOMPARE(lastLogLine(w), QStringLiteral("Ok"));
         QCOMPARE(grid(w)->data(grid(w)->index(0, 0)).toLongLong(), literal.size());
         QCOMPARE(w->history().size(), 1);
@@ -97,12 +87,12 @@ private slots:
 
     void tenMillionRows()
     {
-        Tf_sql *w = connectedWindow(*m_frame, *m_dialogs, QStringLiteral("Payroll"));
+        Tf_sql *w = connectedWindow(m_shown->frame, m_shown->dialogs, QStringLiteral("Payroll"));
         QVERIFY(w->connected());
         run(w,
             "with recursive n(i) as (select 1 union all select i + 1 from n where i < 10000000) "
             "select i, 'row ' || i from n");
-        QCOMPARE(boxTexts(*m_dialogs), QStringList());
+        QCOMPARE(boxTexts(m_shown->dialogs), QStringList());
         QAbstractItemModel *model = grid(w);
         // Open hands back the first block; the rest comes as the grid asks for it.
         QCOMPARE(model->rowCount(), ResultModel::blockRows);
@@ -117,8 +107,8 @@ private slots:
         QCOMPARE(model->rowCount(), 0);
         QVERIFY(!model->canFetchMore({}));
         // The same result read to its end, then a new statement in its place.
-        m_dialogs->clear();
-        answerLogin(*m_dialogs, QStringLiteral("clerk"), QString());
+        m_shown->dialogs.clear();
+        answerLogin(m_shown->dialogs, QStringLiteral("clerk"), QString());
         click(w, "sb_connect");
         QVERIFY(w->connected());
         run(w,
@@ -130,37 +120,37 @@ private slots:
         QCOMPARE(model->data(model->index(9999999, 0)).toInt(), 10000000);
         run(w, "select 1");
         QCOMPARE(model->rowCount(), 1);
-        QCOMPARE(boxTexts(*m_dialogs), QStringList());
+        QCOMPARE(boxTexts(m_shown->dialogs), QStringList());
     }
 
     void thousandWindows()
     {
-        QMdiArea *area = m_frame->ClientArea();
+        QMdiArea *area = m_shown->frame.ClientArea();
         // One window first, so that what the first window creates once for all is counted.
-        newWindow(*m_frame)->close();
+        newWindow(m_shown->frame)->close();
         flushDeletes();
         const int windowsBefore = int(area->subWindowList().size());
-        const int objectsBefore = liveObjects(*m_frame);
+        const int objectsBefore = liveObjects(m_shown->frame);
         for (int i = 0; i < 1000; ++i) {
-            Tf_sql *w = newWindow(*m_frame);
+            Tf_sql *w = newWindow(m_shown->frame);
             if (i % 100 == 0) {
                 // Now and then a connected one, whose close asks first.
                 selectSource(w, QStringLiteral("Payroll"));
-                answerLogin(*m_dialogs, QStringLiteral("clerk"), QString());
+                answerLogin(m_shown->dialogs, QStringLiteral("clerk"), QString());
                 click(w, "sb_connect");
                 QVERIFY(w->connected());
                 run(w, "select 1");
-                m_dialogs->answerButton(QMessageBox::Yes);
+                m_shown->dialogs.answerButton(QMessageBox::Yes);
             }
             QVERIFY(w->close());
             if (i % 50 == 0)
                 flushDeletes();
         }
         flushDeletes();
-        QCOMPARE(m_dialogs->pendingAnswers(), 0);
-        QCOMPARE(boxTexts(*m_dialogs).size(), 10); // the ten "Disconnect ?" questions
+        QCOMPARE(m_shown->dialogs.pendingAnswers(), 0);
+        QCOMPARE(boxTexts(m_shown->dialogs).size(), 10); // the ten "Disconnect ?" questions
         QCOMPARE(int(area->subWindowList().size()), windowsBefore);
-        QCOMPARE(liveObjects(*m_frame), objectsBefore);
+        QCOMPARE(liveObjects(m_shown->frame), objectsBefore);
     }
 
     // A thousand windows open at once under the usual limit of 1024 open files: a window
@@ -171,27 +161,27 @@ private slots:
         QCOMPARE(getrlimit(RLIMIT_NOFILE, &files), 0);
         files.rlim_cur = qMin<rlim_t>(1024, files.rlim_max);
         QCOMPARE(setrlimit(RLIMIT_NOFILE, &files), 0);
-        newWindow(*m_frame)->close(); // what the first window makes once for all
+        newWindow(m_shown->frame)->close(); // what the first window makes once for all
         flushDeletes();
         const int descriptors = entries("/proc/self/fd");
         const int threads = entries("/proc/self/task");
         QList<Tf_sql *> windows;
         for (int i = 0; i < 1000; ++i)
-            windows << newWindow(*m_frame);
-        QCOMPARE(int(m_frame->ClientArea()->subWindowList().size()), 1000);
+            windows << newWindow(m_shown->frame);
+        QCOMPARE(int(m_shown->frame.ClientArea()->subWindowList().size()), 1000);
         QCOMPARE(entries("/proc/self/fd"), descriptors);
         QCOMPARE(entries("/proc/self/task"), threads);
         // A dialog shown in one of them is gone with what it held once it has closed.
         Tf_sql *w = windows.at(500);
         w->SetConnected(true);
         int whileShown = 0;
-        m_dialogs->answer([&whileShown](QDialog &) {
+        m_shown->dialogs.answer([&whileShown](QDialog &) {
             whileShown = entries("/proc/self/fd");
             return int(QDialog::Rejected);
         });
         click(w, "sb_openddl");
         flushDeletes();
-        QCOMPARE(m_dialogs->pendingAnswers(), 0);
+        QCOMPARE(m_shown->dialogs.pendingAnswers(), 0);
         QVERIFY(whileShown > descriptors); // the file dialog's watcher, while it shows
         // The application's shared worker threads that the dialog woke stay a while; emptied,
         // the pool gives back its threads too.
@@ -204,7 +194,7 @@ private slots:
             QVERIFY(window->close());
         }
         flushDeletes();
-        QVERIFY(m_frame->ClientArea()->subWindowList().isEmpty());
+        QVERIFY(m_shown->frame.ClientArea()->subWindowList().isEmpty());
     }
 };
 

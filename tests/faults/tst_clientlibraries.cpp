@@ -1,14 +1,14 @@
 #include "clientconnection.h"
 #include "exception.h"
-#include "faultwindow.h"
 #include "odbcfixture.h"
+#include "sqlwindowtest.h"
 
 #include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <memory>
 
-using namespace FaultWindow;
+using namespace SqlWindowTest;
 
 namespace {
 

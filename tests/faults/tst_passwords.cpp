@@ -1,14 +1,14 @@
-#include "faultwindow.h"
 #include "odbcfixture.h"
 #include "odbcmapped.h"
 #include "privateserver.h"
+#include "sqlwindowtest.h"
 
 #include <QDirIterator>
 #include <QLineEdit>
 
 #include <memory>
 
-using namespace FaultWindow;
+using namespace SqlWindowTest;
 
 namespace {
 
@@ -43,7 +43,7 @@ class TestPasswords : public QObject
 private slots:
     void initTestCase()
     {
-        KeepOdbcMapped();
+        keepOdbcMapped();
         QGuiApplication::setQuitOnLastWindowClosed(false);
         QVERIFY(!secret("TARNIX_SECRET").isEmpty() && !secret("TARNIX_SECRET_PG").isEmpty());
         m_server = std::make_unique<PrivateServer>(secret("TARNIX_SECRET_PG"));
@@ -92,18 +92,7 @@ private slots:
             emit part<QComboBox>(w, "cb_typ")->activated(kind);
             part<QLineEdit>(w, "e_database")->setText(target);
         }
-        QString left;
-        dialogs.answer([&](QDialog &d) {
-            auto *login = qobject_cast<LoginDialog *>(&d);
-            if (!login)
-                return int(QDialog::Rejected);
-            login->userNameEdit()->setText(QStringLiteral("tarnix"));
-            login->passwordEdit()->setText(password);
-            // What the dialog still holds once it has handed the password on.
-            connect(login, &QDialog::finished, login,
-                    [&left, login] { left = login->passwordEdit()->text(); });
-            return int(QDialog::Accepted);
-        });
+        answerLogin(dialogs, QStringLiteral("tarnix"), password);
         click(w, "sb_connect");
         QCOMPARE(w->connected(), accepted);
         QCOMPARE(boxTexts(dialogs).isEmpty(), accepted);

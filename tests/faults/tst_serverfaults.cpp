@@ -1,14 +1,14 @@
-#include "faultwindow.h"
 #include "odbcfixture.h"
 #include "odbcmapped.h"
 #include "privateserver.h"
 #include "resultmodel.h"
+#include "sqlwindowtest.h"
 
 #include <QPointer>
 
 #include <memory>
 
-using namespace FaultWindow;
+using namespace SqlWindowTest;
 
 namespace {
 
@@ -24,15 +24,14 @@ class TestServerFaults : public QObject
 
     std::unique_ptr<PrivateServer> m_server;
     std::unique_ptr<OdbcFixture> m_odbc;
-    std::unique_ptr<Tf_mdi> m_frame;
-    DialogScript *m_dialogs = nullptr;
+    std::unique_ptr<ShownFrame> m_shown;
 
     Tf_sql *connected(const QString &source)
     {
-        Tf_sql *w
-            = connectedWindow(*m_frame, *m_dialogs, source, QStringLiteral("tarnix"), password);
+        Tf_sql *w = connectedWindow(m_shown->frame, m_shown->dialogs, source,
+                                    QStringLiteral("tarnix"), password);
         if (!w->connected())
-            qWarning() << boxTexts(*m_dialogs);
+            qWarning() << boxTexts(m_shown->dialogs);
         return w;
     }
     QString backendPid(Tf_sql *w)
@@ -48,35 +47,35 @@ class TestServerFaults : public QObject
         QVERIFY(admin->connected());
         run(admin, "select pg_terminate_backend(" + pid.toLatin1() + ")");
         QCOMPARE(grid(admin)->data(grid(admin)->index(0, 0)).toString(), QStringLiteral("1"));
-        m_dialogs->answerButton(QMessageBox::Yes);
+        m_shown->dialogs.answerButton(QMessageBox::Yes);
         admin->close();
-        m_dialogs->clear();
+        m_shown->dialogs.clear();
     }
     // The failure reached the user once, in the box and in the log alike.
     void checkOneFailure(Tf_sql *w)
     {
-        const QStringList boxes = boxTexts(*m_dialogs);
+        const QStringList boxes = boxTexts(m_shown->dialogs);
         QCOMPARE(boxes.size(), 1);
         QVERIFY2(logEndsWith(w, boxes.first()), qPrintable(boxes.first()));
-        m_dialogs->clear();
+        m_shown->dialogs.clear();
     }
     // Disconnect and connect again bring the window back to work.
     void checkRecovers(Tf_sql *w)
     {
         click(w, "sb_disconnect");
-        QVERIFY2(!w->connected(), qPrintable(boxTexts(*m_dialogs).join(u'|')));
-        answerLogin(*m_dialogs, QStringLiteral("tarnix"), password);
+        QVERIFY2(!w->connected(), qPrintable(boxTexts(m_shown->dialogs).join(u'|')));
+        answerLogin(m_shown->dialogs, QStringLiteral("tarnix"), password);
         click(w, "sb_connect");
-        QVERIFY2(w->connected(), qPrintable(boxTexts(*m_dialogs).join(u'|')));
+        QVERIFY2(w->connected(), qPrintable(boxTexts(m_shown->dialogs).join(u'|')));
         run(w, "select 41 + 1");
-        QCOMPARE(boxTexts(*m_dialogs), QStringList());
+        QCOMPARE(boxTexts(m_shown->dialogs), QStringList());
         QCOMPARE(grid(w)->data(grid(w)->index(0, 0)).toString(), QStringLiteral("42"));
     }
 
 private slots:
     void initTestCase()
     {
-        KeepOdbcMapped();
+        keepOdbcMapped();
         QGuiApplication::setQuitOnLastWindowClosed(false);
         m_server = std::make_unique<PrivateServer>(password);
         QVERIFY(m_server->start());
@@ -91,17 +90,8 @@ private slots:
         m_odbc.reset();
         m_server.reset();
     }
-    void init()
-    {
-        m_frame = std::make_unique<Tf_mdi>();
-        m_frame->show();
-        m_dialogs = new DialogScript;
-    }
-    void cleanup()
-    {
-        delete m_dialogs;
-        m_frame.reset();
-    }
+    void init() { m_shown = std::make_unique<ShownFrame>(); }
+    void cleanup() { m_shown.reset(); }
 
     void serverStoppedAndStartedAgain()
     {
@@ -112,14 +102,14 @@ private slots:
         QPointer<Tf_sql> other = connected(QStringLiteral("Stream"));
         QVERIFY(other->connected());
         run(other, "select g from generate_series(1, 100000) g");
-        m_dialogs->clear();
+        m_shown->dialogs.clear();
         QVERIFY(m_server->halt());
-        m_dialogs->answerButton(QMessageBox::Yes);
+        m_shown->dialogs.answerButton(QMessageBox::Yes);
         QVERIFY(other->close());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(other.isNull());
-        QCOMPARE(boxTexts(*m_dialogs), QStringList{"Disconnect ?"});
-        m_dialogs->clear();
+        QCOMPARE(boxTexts(m_shown->dialogs), QStringList{"Disconnect ?"});
+        m_shown->dialogs.clear();
         run(w, "select 2");
         checkOneFailure(w);
         QVERIFY(!QTest::currentTestFailed());
@@ -130,8 +120,8 @@ private slots:
         // Connecting while the server is down fails with a message, and leaves no connection.
         click(w, "sb_disconnect");
         QVERIFY(!w->connected());
-        m_dialogs->clear();
-        answerLogin(*m_dialogs, QStringLiteral("tarnix"), password);
+        m_shown->dialogs.clear();
+        answerLogin(m_shown->dialogs, QStringLiteral("tarnix"), password);
         click(w, "sb_connect");
         QVERIFY(!w->connected());
         checkOneFailure(w);
@@ -184,10 +174,10 @@ private slots:
     {
         Tf_sql *w = connected(QStringLiteral("Ledger"));
         QVERIFY(w->connected());
-        m_dialogs->clear();
+        m_shown->dialogs.clear();
         const QByteArray text = QByteArray("long message ") + QByteArray(10000, 'z') + " end";
         run(w, "do $$ begin raise exception '" + text + "'; end $$", false);
-        const QStringList boxes = boxTexts(*m_dialogs);
+        const QStringList boxes = boxTexts(m_shown->dialogs);
         QCOMPARE(boxes.size(), 1);
         // psqlodbc cuts a message at about 4 KB; what it gives arrives whole.
         const QString given = QString::fromLatin1(text.left(4000));
@@ -200,7 +190,7 @@ private slots:
         Tf_sql *w = connected(QStringLiteral("Stream"));
         QVERIFY(w->connected());
         run(w, "select g, 'row ' || g from generate_series(1, 10000000) g");
-        QCOMPARE(boxTexts(*m_dialogs), QStringList());
+        QCOMPARE(boxTexts(m_shown->dialogs), QStringList());
         QAbstractItemModel *model = grid(w);
         QCOMPARE(model->rowCount(), ResultModel::blockRows);
         QVERIFY(model->canFetchMore({}));
@@ -208,7 +198,7 @@ private slots:
         QCOMPARE(model->data(model->index(1999, 1)).toString(), QStringLiteral("row 2000"));
         // A new statement closes the cursor long before its end, and the server goes on.
         run(w, "select count(*) from generate_series(1, 10000000)");
-        QCOMPARE(boxTexts(*m_dialogs), QStringList());
+        QCOMPARE(boxTexts(m_shown->dialogs), QStringList());
         QCOMPARE(model->rowCount(), 1);
         QCOMPARE(model->data(model->index(0, 0)).toString(), QStringLiteral("10000000"));
         click(w, "sb_disconnect");

@@ -2,10 +2,9 @@
 #include "odbc.h"
 #include "odbc_comp.h"
 #include "odbcfixture.h"
+#include "odbcmapped.h"
 
 #include <QTest>
-
-#include <dlfcn.h>
 
 #include <memory>
 
@@ -19,9 +18,7 @@ private slots:
     void initTestCase()
     {
         m_odbc = std::make_unique<OdbcFixture>();
-        // Kept mapped after the release: unixODBC's caches would otherwise read as leaks.
-        for (const char *library : {"libodbcinst.so.2", "libodbc.so.2"})
-            QVERIFY(dlopen(library, RTLD_NOW));
+        QVERIFY(keepOdbcMapped());
         DialogScript dialogs;
         LoadOdbcLibraries();
         QCOMPARE(dialogs.texts(), QStringList());

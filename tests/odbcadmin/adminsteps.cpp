@@ -1,6 +1,9 @@
 #include "adminsteps.h"
 
+#include "application.h"
+#include "odbc.h"
 #include "odbc_comp.h"
+#include "odbcmapped.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -12,6 +15,18 @@
 #include <QTreeWidget>
 
 namespace AdminSteps {
+
+BoundOdbc::BoundOdbc()
+{
+    app::setTitle(QStringLiteral("Tarnix"));
+    m_mapped = keepOdbcMapped();
+    LoadOdbcLibraries();
+}
+
+BoundOdbc::~BoundOdbc()
+{
+    FreeOdbcLibraries();
+}
 
 QWidget *findChild(QDialog &dialog, const char *name)
 {
@@ -68,16 +83,6 @@ void runAdministrator(TOdbcEnv &env, QWidget &parent, DialogScript &dialogs,
         return int(QDialog::Accepted);
     });
     env.ManageDataSources(&parent);
-}
-
-QStringList boxTexts(const DialogScript &dialogs)
-{
-    QStringList out;
-    for (const DialogScript::Shown &s : dialogs.shown()) {
-        if (s.className == QLatin1String("QMessageBox"))
-            out << s.text;
-    }
-    return out;
 }
 
 QByteArray contents(const QString &path)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogscript.h"
+#include "odbcfixture.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -29,6 +30,23 @@ Q_DECLARE_METATYPE(Input)
 // Steps on the administrator's dialogs, as a user would take them.
 namespace AdminSteps {
 
+// What an administrator test keeps for the whole process, since unixODBC reads ODBCSYSINI
+// only once: the application's title, a private ODBC configuration, unixODBC kept mapped and
+// the ODBC libraries bound; they are freed again when it goes.
+class BoundOdbc : public OdbcFixture
+{
+public:
+    BoundOdbc();
+    ~BoundOdbc();
+    BoundOdbc(const BoundOdbc &) = delete;
+    BoundOdbc &operator=(const BoundOdbc &) = delete;
+
+    bool mapped() const { return m_mapped; } // whether unixODBC could be mapped
+
+private:
+    bool m_mapped = false;
+};
+
 QWidget *findChild(QDialog &dialog, const char *name);
 template <typename T> T *child(QDialog &dialog, const char *name)
 {
@@ -48,9 +66,6 @@ DialogScript::Answer fill(const Input &in, int result = QDialog::Accepted);
 // Runs the administrator the way the program does, with steps acting on its dialog.
 void runAdministrator(TOdbcEnv &env, QWidget &parent, DialogScript &dialogs,
                       const std::function<void(QDialog &)> &steps);
-
-// The texts of the message boxes shown.
-QStringList boxTexts(const DialogScript &dialogs);
 
 QByteArray contents(const QString &path);
 // The sections and keys of an odbc.ini as "[section]" and "key=value" lines, comments and

@@ -1,5 +1,4 @@
 #include "adminsteps.h"
-#include "application.h"
 #include "dialogscript.h"
 #include "exception.h"
 #include "installer.h"
@@ -16,9 +15,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-
 #include <QTreeWidget>
-#include <dlfcn.h>
 
 #include <functional>
 #include <memory>
@@ -32,20 +29,11 @@ class TestOdbcAdmin : public QObject
 private slots:
     void initTestCase()
     {
-        app::setTitle(QStringLiteral("Tarnix"));
-        // unixODBC reads ODBCSYSINI once per process: one configuration for every case.
-        m_odbc = std::make_unique<OdbcFixture>();
-        // Kept mapped after the release: unixODBC's caches would otherwise read as leaks.
-        for (const char *library : {"libodbcinst.so.2", "libodbc.so.2"})
-            QVERIFY(dlopen(library, RTLD_NOW));
-        LoadOdbcLibraries();
+        m_odbc = std::make_unique<BoundOdbc>();
+        QVERIFY(m_odbc->mapped());
         QVERIFY(Odbc::SQLManageDataSources.bound());
     }
-    void cleanupTestCase()
-    {
-        FreeOdbcLibraries();
-        m_odbc.reset();
-    }
+    void cleanupTestCase() { m_odbc.reset(); }
     void init()
     {
         m_odbc->removeAll();
@@ -73,7 +61,7 @@ private:
         AdminSteps::runAdministrator(m_env, m_parent, dialogs, steps);
     }
 
-    std::unique_ptr<OdbcFixture> m_odbc;
+    std::unique_ptr<BoundOdbc> m_odbc;
     TOdbcEnv m_env;
     QWidget m_parent;
 };

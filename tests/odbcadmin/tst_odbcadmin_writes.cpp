@@ -1,11 +1,9 @@
 // What the administrator writes into odbc.ini: only what changed, in place, and nothing it
 // cannot read back as written.
 #include "adminsteps.h"
-#include "application.h"
 #include "dialogscript.h"
 #include "filewrites.h"
 #include "fulldisk.h"
-#include "odbc.h"
 #include "odbc_comp.h"
 #include "odbcfixture.h"
 
@@ -14,8 +12,6 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTreeWidget>
-
-#include <dlfcn.h>
 
 #include <memory>
 
@@ -58,18 +54,10 @@ class TestOdbcAdminWrites : public QObject
 private slots:
     void initTestCase()
     {
-        app::setTitle(QStringLiteral("Tarnix"));
-        m_odbc = std::make_unique<OdbcFixture>();
-        // Kept mapped after the release: unixODBC's caches would otherwise read as leaks.
-        for (const char *library : {"libodbcinst.so.2", "libodbc.so.2"})
-            QVERIFY(dlopen(library, RTLD_NOW));
-        LoadOdbcLibraries();
+        m_odbc = std::make_unique<BoundOdbc>();
+        QVERIFY(m_odbc->mapped());
     }
-    void cleanupTestCase()
-    {
-        FreeOdbcLibraries();
-        m_odbc.reset();
-    }
+    void cleanupTestCase() { m_odbc.reset(); }
     void init()
     {
         m_odbc->removeAll();
@@ -87,7 +75,7 @@ private slots:
 private:
     QString withDir(QString text) const { return text.replace("$DIR", m_odbc->dir()); }
 
-    std::unique_ptr<OdbcFixture> m_odbc;
+    std::unique_ptr<BoundOdbc> m_odbc;
     TOdbcEnv m_env;
     QWidget m_parent;
 };

@@ -157,6 +157,11 @@ private slots:
         QVERIFY(Module::symbol(h, "strlen"));
         QVERIFY(!Module::symbol(h, "tarnix_no_such_symbol"));
         QVERIFY(!Module::symbol(nullptr, "strlen"));
+        std::size_t (*length)(const char *) = nullptr;
+        QVERIFY(Module::resolve(h, length, "strlen"));
+        QCOMPARE(length("four"), std::size_t(4));
+        QVERIFY(!Module::resolve(h, length, "tarnix_no_such_symbol"));
+        QVERIFY(!length);
         Module::release(h);
     }
 };

@@ -27,6 +27,16 @@ QStringList DialogScript::texts() const
     return out;
 }
 
+QStringList boxTexts(const DialogScript &dialogs)
+{
+    QStringList out;
+    for (const DialogScript::Shown &s : dialogs.shown()) {
+        if (s.className == QLatin1String("QMessageBox"))
+            out << s.text;
+    }
+    return out;
+}
+
 int DialogScript::handle(QDialog &dialog)
 {
     Shown s;

@@ -45,3 +45,6 @@ private:
     std::deque<Answer> m_answers;
     std::function<int(QDialog &)> m_previous;
 };
+
+// The texts of the message boxes shown, leaving out the other dialogs.
+QStringList boxTexts(const DialogScript &dialogs);

@@ -46,7 +46,7 @@ class TestAbout : public QObject
 private slots:
     void initTestCase()
     {
-        KeepOdbcMapped();
+        keepOdbcMapped();
         QGuiApplication::setQuitOnLastWindowClosed(false);
         m_odbc = std::make_unique<OdbcFixture>();
         m_frame = std::make_unique<Tf_mdi>();

@@ -4,6 +4,7 @@
 #include "odbcmapped.h"
 #include "plusmemo.h"
 #include "sql.h"
+#include "sqlwindowtest.h"
 
 #include <QLabel>
 #include <QMdiArea>
@@ -16,6 +17,8 @@
 #include <QToolButton>
 
 #include <memory>
+
+using SqlWindowTest::newWindow;
 
 namespace {
 
@@ -50,16 +53,10 @@ class TestMdi : public QObject
     std::unique_ptr<OdbcFixture> m_odbc;
     std::unique_ptr<Tf_mdi> m_frame;
 
-    Tf_sql *newWindow()
-    {
-        m_frame->NewSqlWindow();
-        return qobject_cast<Tf_sql *>(m_frame->ClientArea()->activeSubWindow());
-    }
-
 private slots:
     void initTestCase()
     {
-        KeepOdbcMapped();
+        keepOdbcMapped();
         QGuiApplication::setQuitOnLastWindowClosed(false);
     }
 
@@ -104,10 +101,10 @@ private slots:
         const QStringList own{"File", "Wi&ndows", "About"};
         const QStringList merged{"File", "Action", "Wi&ndows", "About"};
         QCOMPARE(menuBarTitles(*m_frame), own);
-        Tf_sql *a = newWindow();
+        Tf_sql *a = newWindow(*m_frame);
         QVERIFY(a);
         QCOMPARE(menuBarTitles(*m_frame), merged);
-        Tf_sql *b = newWindow();
+        Tf_sql *b = newWindow(*m_frame);
         QCOMPARE(menuBarTitles(*m_frame), merged);
         // The merged menu is the active window's own.
         QCOMPARE(m_frame->menuBar()->actions().at(1)->menu(), b->mergedMenus().first().menu);
@@ -144,7 +141,7 @@ private slots:
     void clientAreaScrollsToAWindowReachingPastIt()
     {
         QMdiArea *area = m_frame->ClientArea();
-        Tf_sql *w = newWindow(); // as designed, taller than the frame's client area
+        Tf_sql *w = newWindow(*m_frame); // as designed, taller than the frame's client area
         QCoreApplication::processEvents();
         QVERIFY(w->height() > area->viewport()->height());
         QScrollBar *vertical = area->verticalScrollBar();
@@ -164,7 +161,7 @@ private slots:
         m_frame->resize(900, 700);
         QList<QPoint> places;
         for (int i = 0; i < 3; ++i)
-            places << newWindow()->pos();
+            places << newWindow(*m_frame)->pos();
         QCOMPARE(places[0], QPoint(0, 0));
         const QPoint step = places[1] - places[0];
         QVERIFY2(step.x() > 0 && step.x() == step.y(), qPrintable(QString::number(step.x())));
@@ -172,7 +169,7 @@ private slots:
         // However many open, each new window starts in the upper part of the client area.
         const QRect area = m_frame->ClientArea()->viewport()->rect();
         for (int i = 0; i < 40; ++i) {
-            const QPoint place = newWindow()->pos();
+            const QPoint place = newWindow(*m_frame)->pos();
             QVERIFY(area.contains(place));
             QVERIFY(place.y() <= area.height() / 3);
         }
@@ -197,8 +194,8 @@ private slots:
         QFETCH(bool, connected);
         QFETCH(int, answer);
         QFETCH(bool, closed);
-        QPointer<Tf_sql> other = newWindow();
-        QPointer<Tf_sql> active = newWindow();
+        QPointer<Tf_sql> other = newWindow(*m_frame);
+        QPointer<Tf_sql> active = newWindow(*m_frame);
         active->SetConnected(connected);
         m_frame->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_frame.get()));
@@ -228,8 +225,8 @@ private slots:
         QCOMPARE(cascade->text(), QStringLiteral("Cascade"));
         tile->trigger();
         cascade->trigger();
-        newWindow();
-        newWindow();
+        newWindow(*m_frame);
+        newWindow(*m_frame);
         tile->trigger();
         const QRect area = m_frame->ClientArea()->viewport()->rect();
         QList<QRect> rects;
@@ -246,9 +243,9 @@ private slots:
 
     void closeAsksTheMostRecentlyActivatedFirst()
     {
-        Tf_sql *a = newWindow();
-        Tf_sql *b = newWindow();
-        Tf_sql *c = newWindow();
+        Tf_sql *a = newWindow(*m_frame);
+        Tf_sql *b = newWindow(*m_frame);
+        Tf_sql *c = newWindow(*m_frame);
         QCOMPARE(m_frame->closeQueryOrder(), (QList<Tf_sql *>{c, b, a}));
         m_frame->ClientArea()->setActiveSubWindow(a);
         QCOMPARE(m_frame->closeQueryOrder(), (QList<Tf_sql *>{a, c, b}));
@@ -272,7 +269,8 @@ private slots:
         QFETCH(QList<int>, answers);
         QFETCH(int, asked);
         QFETCH(bool, closed);
-        const QList<Tf_sql *> windows{newWindow(), newWindow(), newWindow()};
+        const QList<Tf_sql *> windows{newWindow(*m_frame), newWindow(*m_frame),
+                                      newWindow(*m_frame)};
         for (Tf_sql *w : windows)
             w->SetConnected(true);
         DialogScript dialogs;
@@ -299,9 +297,9 @@ private slots:
             QCOMPARE(none.shown().size(), 0);
             m_frame->show();
         }
-        newWindow();
-        Tf_sql *b = newWindow();
-        newWindow();
+        newWindow(*m_frame);
+        Tf_sql *b = newWindow(*m_frame);
+        newWindow(*m_frame);
         b->SetConnected(true);
         DialogScript dialogs;
         dialogs.answerButton(QMessageBox::Yes);
@@ -311,7 +309,7 @@ private slots:
 
     void hintInStatusPanel()
     {
-        Tf_sql *w = newWindow();
+        Tf_sql *w = newWindow(*m_frame);
         auto *connect = w->findChild<QToolButton *>(QStringLiteral("sb_connect"));
         QCOMPARE(connect->toolTip(), QStringLiteral("Connect"));
         hover(connect);

@@ -1,15 +1,15 @@
-#include "faultwindow.h"
 #include "odbcfixture.h"
 #include "odbcmapped.h"
 #include "resultgrid.h"
 #include "resultmodel.h"
+#include "sqlwindowtest.h"
 
 #include <QClipboard>
 #include <QScrollBar>
 
 #include <memory>
 
-using namespace FaultWindow;
+using namespace SqlWindowTest;
 
 #define SKIP_WITHOUT_SERVER(source)                                                                \
     if ((source) != QLatin1String("Lite") && !OdbcFixture::postgresAvailable())                    \
@@ -21,19 +21,18 @@ class TestResultGrid : public QObject
     Q_OBJECT
 
     std::unique_ptr<OdbcFixture> m_odbc;
-    std::unique_ptr<Tf_mdi> m_frame;
-    DialogScript *m_dialogs = nullptr;
+    std::unique_ptr<ShownFrame> m_shown;
 
     Tf_sql *connected(const QString &source)
     {
         const bool pg = source != QLatin1String("Lite");
-        Tf_sql *w = pg ? connectedWindow(*m_frame, *m_dialogs, source,
+        Tf_sql *w = pg ? connectedWindow(m_shown->frame, m_shown->dialogs, source,
                                          QString::fromLatin1(OdbcFixture::postgresUser()),
                                          QString::fromLatin1(OdbcFixture::postgresPassword()))
-                       : connectedWindow(*m_frame, *m_dialogs, source);
+                       : connectedWindow(m_shown->frame, m_shown->dialogs, source);
         if (!w->connected())
-            qWarning() << boxTexts(*m_dialogs);
-        m_dialogs->clear();
+            qWarning() << boxTexts(m_shown->dialogs);
+        m_shown->dialogs.clear();
         return w;
     }
     static QTableView *view(Tf_sql *w) { return part<QTableView>(w, "DBGrid1"); }
@@ -56,7 +55,7 @@ class TestResultGrid : public QObject
 private slots:
     void initTestCase()
     {
-        KeepOdbcMapped();
+        keepOdbcMapped();
         QGuiApplication::setQuitOnLastWindowClosed(false);
         m_odbc = std::make_unique<OdbcFixture>();
         m_odbc->addSqlite(QStringLiteral("Lite"), m_odbc->dir() + QStringLiteral("/keys.db"));
@@ -64,17 +63,8 @@ private slots:
             m_odbc->addPostgres(QStringLiteral("Stream"), "UseDeclareFetch = 1\nFetch = 100\n");
     }
     void cleanupTestCase() { m_odbc.reset(); }
-    void init()
-    {
-        m_frame = std::make_unique<Tf_mdi>();
-        m_frame->show();
-        m_dialogs = new DialogScript;
-    }
-    void cleanup()
-    {
-        delete m_dialogs;
-        m_frame.reset();
-    }
+    void init() { m_shown = std::make_unique<ShownFrame>(); }
+    void cleanup() { m_shown.reset(); }
 
     void endGoesToTheLastRowOfTheResult_data() { sources(); }
     void endGoesToTheLastRowOfTheResult()
@@ -105,7 +95,7 @@ private slots:
         QCOMPARE(grid->currentIndex(), model->index(0, 1));
         QCOMPARE(grid->selectionModel()->selectedIndexes(), QModelIndexList{model->index(0, 1)});
         QCOMPARE(grid->verticalScrollBar()->value(), 0);
-        QCOMPARE(boxTexts(*m_dialogs), QStringList());
+        QCOMPARE(boxTexts(m_shown->dialogs), QStringList());
         QCOMPARE(lastLogLine(w), QStringLiteral("Ok"));
     }
 
@@ -132,7 +122,7 @@ private slots:
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
         QCoreApplication::processEvents();
-        const QStringList boxes = boxTexts(*m_dialogs);
+        const QStringList boxes = boxTexts(m_shown->dialogs);
         QCOMPARE(boxes.size(), 1);
         QVERIFY2(boxes.first().contains(QStringLiteral("division by zero")),
                  qPrintable(boxes.first()));
@@ -144,11 +134,11 @@ private slots:
         QCOMPARE(grid->currentIndex().sibling(rows - 1, 0).data().toInt(), rows);
 
         // Once shown, the failure stays behind: the keys go on over the rows read.
-        m_dialogs->clear();
+        m_shown->dialogs.clear();
         QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
         QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
         QCoreApplication::processEvents();
-        QCOMPARE(boxTexts(*m_dialogs), QStringList());
+        QCOMPARE(boxTexts(m_shown->dialogs), QStringList());
         QCOMPARE(grid->currentIndex().row(), rows - 1);
         QCOMPARE(model->rowCount(), rows);
     }
@@ -186,7 +176,7 @@ private slots:
         grid->setCurrentIndex(grid->model()->index(0, 0));
         QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("short"));
-        QCOMPARE(boxTexts(*m_dialogs), QStringList());
+        QCOMPARE(boxTexts(m_shown->dialogs), QStringList());
     }
 
     void paintsLongValuesAsTheyWouldShowWhole_data()
@@ -211,7 +201,7 @@ private slots:
             "replace(hex(zeroblob(3000)), '00', 'line' || char(10)) as d, "
             "replace(hex(zeroblob(3000)), '0', '.') as e, "
             "replace(hex(zeroblob(3000)), '0', '|') as f");
-        QCOMPARE(boxTexts(*m_dialogs), QStringList());
+        QCOMPARE(boxTexts(m_shown->dialogs), QStringList());
         QAbstractItemModel *model = view(w)->model();
         QCOMPARE(model->columnCount(), 6);
         QTableView shown, reference;

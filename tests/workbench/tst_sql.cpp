@@ -7,6 +7,7 @@
 #include "sddatabase.h"
 #include "sdquery.h"
 #include "sql.h"
+#include "sqlwindowtest.h"
 #include "tools.h"
 
 #include <QComboBox>
@@ -25,6 +26,9 @@
 
 #include <memory>
 
+using SqlWindowTest::newWindow;
+using SqlWindowTest::part;
+
 // The SQL window's own behaviour: layout, states, server kind, caption, log and closing.
 class TestSql : public QObject
 {
@@ -34,18 +38,6 @@ class TestSql : public QObject
     QTemporaryDir m_files;
     std::unique_ptr<Tf_mdi> m_frame;
 
-    Tf_sql *newWindow()
-    {
-        m_frame->NewSqlWindow();
-        return qobject_cast<Tf_sql *>(m_frame->ClientArea()->activeSubWindow());
-    }
-    template <typename T> static T *part(Tf_sql *w, const char *name)
-    {
-        T *found = w->findChild<T *>(QLatin1String(name));
-        if (!found)
-            qFatal("no %s", name);
-        return found;
-    }
     static QPlainTextEdit *log(Tf_sql *w) { return part<QPlainTextEdit>(w, "Memo1"); }
     static QComboBox *kinds(Tf_sql *w) { return part<QComboBox>(w, "cb_typ"); }
     static void pickKind(Tf_sql *w, int index)
@@ -65,7 +57,7 @@ class TestSql : public QObject
 private slots:
     void initTestCase()
     {
-        KeepOdbcMapped();
+        keepOdbcMapped();
         QGuiApplication::setQuitOnLastWindowClosed(false);
         m_odbc = std::make_unique<OdbcFixture>();
         for (const char *name : {"Payroll", "zeta", "Alpha"})
@@ -99,7 +91,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(bool, enabled);
-        Tf_sql *w = newWindow();
+        Tf_sql *w = newWindow(*m_frame);
         QCOMPARE(w->windowTitle(), QStringLiteral("ODBC - "));
         QCOMPARE(w->size(), QSize(696, 480));
         QCOMPARE(part<QTabWidget>(w, "PageControl1")->currentIndex(), 0);
@@ -134,7 +126,7 @@ private slots:
     {
         QFETCH(QString, change);
         m_frame->resize(900, 1300);
-        Tf_sql *w = newWindow();
+        Tf_sql *w = newWindow(*m_frame);
         QVERIFY(QTest::qWaitForWindowExposed(w));
         if (change == QLatin1String("taller"))
             w->resize(696, 800);
@@ -143,7 +135,7 @@ private slots:
         else if (change == QLatin1String("maximised"))
             w->showMaximized();
         else if (change == QLatin1String("tiled")) {
-            newWindow();
+            newWindow(*m_frame);
             m_frame->menuBar()->actions().at(2)->menu()->actions().at(0)->trigger(); // Tile
         }
         QCoreApplication::processEvents();
@@ -154,7 +146,7 @@ private slots:
 
     void splitterDragsWithinItsLimits()
     {
-        Tf_sql *w = newWindow();
+        Tf_sql *w = newWindow(*m_frame);
         QVERIFY(QTest::qWaitForWindowExposed(w));
         auto *splitter = part<QSplitter>(w, "RxSplitter1");
         auto *upper = part<QWidget>(w, "Panel2");
@@ -203,7 +195,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(int, left);
         QFETCH(QString, hint);
-        auto *b = part<QToolButton>(newWindow(), qPrintable(name));
+        auto *b = part<QToolButton>(newWindow(*m_frame), qPrintable(name));
         QCOMPARE(b->geometry(), QRect(left, 1, 23, 22));
         QCOMPARE(b->toolTip(), hint);
         QCOMPARE(b->statusTip(), hint);
@@ -220,7 +212,7 @@ private slots:
     void connectedStates()
     {
         QFETCH(bool, connected);
-        Tf_sql *w = newWindow();
+        Tf_sql *w = newWindow(*m_frame);
         w->SetConnected(true);
         if (!connected)
             w->SetConnected(false);
@@ -242,7 +234,7 @@ private slots:
 
     void serverKindSwitching()
     {
-        Tf_sql *w = newWindow();
+        Tf_sql *w = newWindow(*m_frame);
         auto *sources = part<QComboBox>(w, "cb_datasources");
         auto *server = part<QLineEdit>(w, "e_database");
         auto *db = part<TSDDatabase>(w, "SDDatabase1");
@@ -273,7 +265,7 @@ private slots:
 
     void captionOnlyOnStateChanges()
     {
-        Tf_sql *w = newWindow();
+        Tf_sql *w = newWindow(*m_frame);
         pickKind(w, 1);
         auto *server = part<QLineEdit>(w, "e_database");
         server->setText(QStringLiteral("SRV01"));
@@ -288,8 +280,8 @@ private slots:
 
     void windowsKeepTheirOwn()
     {
-        Tf_sql *a = newWindow();
-        Tf_sql *b = newWindow();
+        Tf_sql *a = newWindow(*m_frame);
+        Tf_sql *b = newWindow(*m_frame);
         const QString aliasA = part<TSDDatabase>(a, "SDDatabase1")->DatabaseName();
         const QString aliasB = part<TSDDatabase>(b, "SDDatabase1")->DatabaseName();
         QVERIFY(!aliasA.isEmpty());
@@ -305,9 +297,9 @@ private slots:
     {
         DialogScript dialogs;
         SeedRandom(4242);
-        Tf_sql *a = newWindow();
+        Tf_sql *a = newWindow(*m_frame);
         SeedRandom(4242); // the same first draw
-        Tf_sql *b = newWindow();
+        Tf_sql *b = newWindow(*m_frame);
         const QString aliasA = part<TSDDatabase>(a, "SDDatabase1")->DatabaseName();
         const QString aliasB = part<TSDDatabase>(b, "SDDatabase1")->DatabaseName();
         QVERIFY(aliasA != aliasB);
@@ -318,7 +310,7 @@ private slots:
 
     void failedFetchIsLoggedAndShown()
     {
-        Tf_sql *w = newWindow();
+        Tf_sql *w = newWindow(*m_frame);
         DialogScript dialogs;
         emit part<TSDQuery>(w, "SDQuery1")->fetchFailed(QStringLiteral("connection lost"));
         QCoreApplication::processEvents();
@@ -358,7 +350,7 @@ private slots:
         QFETCH(QString, before);
         QFETCH(QString, line);
         QFETCH(QString, after);
-        Tf_sql *w = newWindow();
+        Tf_sql *w = newWindow(*m_frame);
         log(w)->setPlainText(before);
         w->AddLog(line);
         QCOMPARE(log(w)->toPlainText(), after);
@@ -366,7 +358,7 @@ private slots:
 
     void clearResultEmptiesTheLog()
     {
-        Tf_sql *w = newWindow();
+        Tf_sql *w = newWindow(*m_frame);
         w->AddLog(QStringLiteral("one"));
         w->AddLog(QStringLiteral("two"));
         menuItem(w, "Clear result")->trigger();
@@ -396,7 +388,7 @@ private slots:
         QFETCH(int, answer);
         QFETCH(QStringList, asked);
         QFETCH(bool, closed);
-        QPointer<Tf_sql> w = newWindow();
+        QPointer<Tf_sql> w = newWindow(*m_frame);
         w->SetConnected(connected);
         DialogScript dialogs;
         dialogs.answer([answer](QDialog &) {
@@ -414,8 +406,8 @@ private slots:
 
     void shortcutsActOnTheActiveEnabledWindowOnly()
     {
-        Tf_sql *a = newWindow();
-        Tf_sql *b = newWindow();
+        Tf_sql *a = newWindow(*m_frame);
+        Tf_sql *b = newWindow(*m_frame);
         m_frame->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_frame.get()));
         DialogScript dialogs;
@@ -437,7 +429,7 @@ private slots:
 
     void historyButtonsInANewWindowDoNothing()
     {
-        Tf_sql *w = newWindow();
+        Tf_sql *w = newWindow(*m_frame);
         auto *editor = part<TPlusMemo>(w, "PlusMemo1");
         editor->setWholeText("typed");
         part<QToolButton>(w, "sb_prev")->click();
@@ -446,7 +438,7 @@ private slots:
     }
     void loadSqlFile()
     {
-        Tf_sql *w = newWindow();
+        Tf_sql *w = newWindow(*m_frame);
         w->SetConnected(true);
         auto *editor = part<TPlusMemo>(w, "PlusMemo1");
         editor->setWholeText("typed");
@@ -505,8 +497,8 @@ private slots:
             QFile f(m_files.filePath(QLatin1String(name)));
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
-        Tf_sql *a = newWindow();
-        Tf_sql *b = newWindow();
+        Tf_sql *a = newWindow(*m_frame);
+        Tf_sql *b = newWindow(*m_frame);
         DialogScript dialogs;
         for (const QString &showing : showings) {
             const QStringList words = showing.split(u' ');
@@ -555,7 +547,7 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(name.toUtf8());
         }
-        Tf_sql *w = newWindow();
+        Tf_sql *w = newWindow(*m_frame);
         w->SetConnected(true);
         auto *editor = part<TPlusMemo>(w, "PlusMemo1");
         editor->setWholeText("typed");
@@ -576,7 +568,7 @@ private slots:
 
     void loadingAMissingFileKeepsTheEditor()
     {
-        Tf_sql *w = newWindow();
+        Tf_sql *w = newWindow(*m_frame);
         w->SetConnected(true);
         auto *editor = part<TPlusMemo>(w, "PlusMemo1");
         QTest::keyClicks(editor, QStringLiteral("select"));
@@ -595,7 +587,7 @@ private slots:
 
     void undoAndRedoFollowTheEditor()
     {
-        Tf_sql *w = newWindow();
+        Tf_sql *w = newWindow(*m_frame);
         auto *editor = part<TPlusMemo>(w, "PlusMemo1");
         auto *undo = part<QToolButton>(w, "sb_undo");
         auto *redo = part<QToolButton>(w, "sb_redo");

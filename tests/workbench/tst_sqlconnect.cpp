@@ -1,6 +1,5 @@
 #include "application.h"
-#include "fakeoci.h"
-#include "module.h"
+#include "fakeocicontrol.h"
 #include "odbcfixture.h"
 #include "odbcmapped.h"
 #include "sddatabase.h"
@@ -18,14 +17,7 @@ namespace {
 // The stand-in Oracle client library on LD_LIBRARY_PATH, which the window's connection loads.
 const FakeOci &oci()
 {
-    static const FakeOci *control = [] {
-        auto entry = reinterpret_cast<const FakeOci *(*)()>(
-            Module::symbol(Module::load("libclntsh.so"), "fakeOci"));
-        return entry ? entry() : nullptr;
-    }();
-    if (!control)
-        qFatal("the stand-in client library is not on LD_LIBRARY_PATH");
-    return *control;
+    return fakeOciControl();
 }
 
 } // namespace
@@ -67,7 +59,7 @@ class TestSqlConnect : public QObject
 private slots:
     void initTestCase()
     {
-        KeepOdbcMapped();
+        keepOdbcMapped();
         QGuiApplication::setQuitOnLastWindowClosed(false);
         m_odbc = std::make_unique<OdbcFixture>();
     }
@@ -106,20 +98,13 @@ private slots:
         part<QPlainTextEdit>(w, "Memo1")->setPlainText(typed);
         selectSource(w, source);
         DialogScript dialogs;
-        QString shownAlias;
-        dialogs.answer([&](QDialog &d) {
-            auto *login = qobject_cast<LoginDialog *>(&d);
-            if (!login)
-                return int(QDialog::Rejected);
-            shownAlias = login->databaseName();
-            login->userNameEdit()->setText(QString::fromUtf8(OdbcFixture::postgresUser()));
-            login->passwordEdit()->setText(QString::fromUtf8(OdbcFixture::postgresPassword()));
-            return int(QDialog::Accepted);
-        });
+        SeenLogin shown;
+        answerLogin(dialogs, QString::fromUtf8(OdbcFixture::postgresUser()),
+                    QString::fromUtf8(OdbcFixture::postgresPassword()), &shown);
         part<QToolButton>(w, "sb_connect")->click();
         auto *db = part<TSDDatabase>(w, "SDDatabase1");
         QVERIFY2(w->connected(), qPrintable(dialogs.texts().join(u'|')));
-        QCOMPARE(shownAlias, db->DatabaseName()); // the alias, not the data source
+        QCOMPARE(shown.database, db->DatabaseName()); // the alias, not the data source
         QCOMPARE(w->windowTitle(), "ODBC - " + source);
         const QString version = db->ServerVersion();
         QVERIFY(version.contains(QStringLiteral(" Release ")));
@@ -168,7 +153,7 @@ private slots:
         if (!source.isEmpty())
             selectSource(w, source);
         DialogScript dialogs;
-        answerLogin(dialogs, QStringLiteral("clerk"), QStringLiteral("sesame"), !cancel);
+        answerLogin(dialogs, QStringLiteral("clerk"), QStringLiteral("sesame"), nullptr, !cancel);
         part<QToolButton>(w, "sb_connect")->click();
         const QString alias = part<TSDDatabase>(w, "SDDatabase1")->DatabaseName();
         // No message given: the driver's own, whatever its wording.
@@ -245,14 +230,10 @@ private slots:
             QVERIFY(!shown.text.contains(QStringLiteral("not-the-password")));
         QVERIFY(!logLines(w).join(u'\n').contains(QStringLiteral("not-the-password")));
         // The next login offers the same user name.
-        QString offered;
-        dialogs.answer([&offered](QDialog &d) {
-            if (auto *login = qobject_cast<LoginDialog *>(&d))
-                offered = login->userNameEdit()->text();
-            return int(QDialog::Rejected);
-        });
+        SeenLogin next;
+        answerLogin(dialogs, QString(), QString(), &next, false);
         w->findChild<QToolButton *>(QStringLiteral("sb_connect"))->click();
-        QCOMPARE(offered, user);
+        QCOMPARE(next.user, user);
     }
 
     void secondWindowIsOfferedTheFirstLoginsUser()
@@ -261,19 +242,12 @@ private slots:
         DialogScript dialogs;
         QVERIFY(connectedWindow(dialogs, QStringLiteral("Archive"))->connected());
         Tf_sql *second = newWindow(*m_frame);
-        QString offered;
-        QString alias;
-        dialogs.answer([&](QDialog &d) {
-            if (auto *login = qobject_cast<LoginDialog *>(&d)) {
-                offered = login->userNameEdit()->text();
-                alias = login->databaseName();
-            }
-            return int(QDialog::Rejected);
-        });
+        SeenLogin offered;
+        answerLogin(dialogs, QString(), QString(), &offered, false);
         selectSource(second, QStringLiteral("Archive"));
         second->findChild<QToolButton *>(QStringLiteral("sb_connect"))->click();
-        QCOMPARE(offered, QStringLiteral("clerk"));
-        QCOMPARE(alias, part<TSDDatabase>(second, "SDDatabase1")->DatabaseName());
+        QCOMPARE(offered.user, QStringLiteral("clerk"));
+        QCOMPARE(offered.database, part<TSDDatabase>(second, "SDDatabase1")->DatabaseName());
     }
 
     void disconnectAndConnectElsewhere()

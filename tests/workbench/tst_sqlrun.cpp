@@ -21,27 +21,15 @@ class TestSqlRun : public QObject
 
     QTemporaryDir m_files;
     std::unique_ptr<OdbcFixture> m_odbc;
-    std::unique_ptr<Tf_mdi> m_frame;
+    std::unique_ptr<ShownFrame> m_shown;
     Tf_sql *m_w = nullptr;
-    DialogScript *m_dialogs = nullptr;
 
     TPlusMemo *editor() const { return part<TPlusMemo>(m_w, "PlusMemo1"); }
-    QAbstractItemModel *grid() const { return part<QTableView>(m_w, "DBGrid1")->model(); }
-    void run(const QByteArray &text, bool openCursor)
-    {
-        editor()->setWholeText(text);
-        part<QToolButton>(m_w, openCursor ? "sb_open" : "sb_execute")->click();
-    }
-    QString lastLogLine() const
-    {
-        const QStringList lines = logLines(m_w);
-        return lines.size() >= 2 ? lines.at(lines.size() - 2) : QString();
-    }
 
 private slots:
     void initTestCase()
     {
-        KeepOdbcMapped();
+        keepOdbcMapped();
         QGuiApplication::setQuitOnLastWindowClosed(false);
     }
     void init()
@@ -50,22 +38,19 @@ private slots:
         const QString db = m_files.filePath(QStringLiteral("run.db"));
         QFile::remove(db);
         m_odbc->addSqlite(QStringLiteral("Payroll"), db);
-        m_frame = std::make_unique<Tf_mdi>();
-        m_frame->show();
-        m_dialogs = new DialogScript;
-        m_w = newWindow(*m_frame);
+        m_shown = std::make_unique<ShownFrame>();
+        m_w = newWindow(m_shown->frame);
         selectSource(m_w, QStringLiteral("Payroll"));
-        answerLogin(*m_dialogs, QStringLiteral("clerk"), QString());
+        answerLogin(m_shown->dialogs, QStringLiteral("clerk"), QString());
         m_w->Connect();
         QVERIFY(m_w->connected());
-        run("create table staff (id integer, name text)", false);
-        run("insert into staff values (1, 'Ann'), (2, 'Bob')", false);
-        m_dialogs->clear();
+        run(m_w, "create table staff (id integer, name text)", false);
+        run(m_w, "insert into staff values (1, 'Ann'), (2, 'Bob')", false);
+        m_shown->dialogs.clear();
     }
     void cleanup()
     {
-        delete m_dialogs;
-        m_frame.reset();
+        m_shown.reset();
         m_odbc.reset();
     }
 
@@ -74,22 +59,22 @@ private slots:
         // When "Ok" arrives, the history already holds the statement.
         int entriesAtOk = -1;
         connect(part<QPlainTextEdit>(m_w, "Memo1"), &QPlainTextEdit::textChanged, this, [&] {
-            if (lastLogLine() == QLatin1String("Ok"))
+            if (lastLogLine(m_w) == QLatin1String("Ok"))
                 entriesAtOk = int(m_w->history().size());
         });
         const int before = int(m_w->history().size());
-        run("select id, name from staff order by id", true);
-        QCOMPARE(m_dialogs->texts(), QStringList());
+        run(m_w, "select id, name from staff order by id", true);
+        QCOMPARE(m_shown->dialogs.texts(), QStringList());
         QCOMPARE(entriesAtOk, before + 1);
         QCOMPARE(m_w->history().last(), QByteArray("select id, name from staff order by id"));
-        QCOMPARE(grid()->columnCount(), 2);
-        QCOMPARE(grid()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("name"));
-        QCOMPARE(grid()->rowCount(), 2);
-        QCOMPARE(grid()->index(1, 1).data().toString(), QStringLiteral("Bob"));
+        QCOMPARE(grid(m_w)->columnCount(), 2);
+        QCOMPARE(grid(m_w)->headerData(1, Qt::Horizontal).toString(), QStringLiteral("name"));
+        QCOMPARE(grid(m_w)->rowCount(), 2);
+        QCOMPARE(grid(m_w)->index(1, 1).data().toString(), QStringLiteral("Bob"));
         // The same statement executed: nothing shows anywhere.
-        run("select id, name from staff order by id", false);
-        QCOMPARE(lastLogLine(), QStringLiteral("Ok"));
-        QCOMPARE(grid()->rowCount(), 0);
+        run(m_w, "select id, name from staff order by id", false);
+        QCOMPARE(lastLogLine(m_w), QStringLiteral("Ok"));
+        QCOMPARE(grid(m_w)->rowCount(), 0);
         QCOMPARE(m_w->history().size(), before + 2);
     }
 
@@ -108,20 +93,20 @@ private slots:
         QFETCH(QByteArray, text);
         QFETCH(bool, openCursor);
         QFETCH(QString, message);
-        run("select id from staff", true);
-        QCOMPARE(grid()->rowCount(), 2);
+        run(m_w, "select id from staff", true);
+        QCOMPARE(grid(m_w)->rowCount(), 2);
         const TSqlHistory history = m_w->history();
         part<QTabWidget>(m_w, "PageControl1")->setCurrentIndex(1);
-        run(text, openCursor);
-        const QString logged = lastLogLine();
+        run(m_w, text, openCursor);
+        const QString logged = lastLogLine(m_w);
         QVERIFY(logged != QLatin1String("Ok"));
         if (!message.isEmpty())
             QCOMPARE(logged, message);
-        QCOMPARE(m_dialogs->texts().size(), 1);
-        QVERIFY(m_dialogs->texts().first().startsWith(logged));
+        QCOMPARE(m_shown->dialogs.texts().size(), 1);
+        QVERIFY(m_shown->dialogs.texts().first().startsWith(logged));
         QCOMPARE(m_w->history(), history);
         QCOMPARE(m_w->history().position(), history.position());
-        QCOMPARE(grid()->rowCount(), 0);
+        QCOMPARE(grid(m_w)->rowCount(), 0);
         QCOMPARE(part<QTabWidget>(m_w, "PageControl1")->currentIndex(), 1); // page kept
         QVERIFY(m_w->connected());
     }
@@ -150,7 +135,7 @@ private slots:
             return log->viewport()->rect().contains(log->cursorRect(line));
         };
         for (int i = 0; i < 40; ++i) {
-            run("select 1", true);
+            run(m_w, "select 1", true);
             QVERIFY2(onGrid || lastLineInView(), qPrintable(QString::number(i)));
         }
         pages->setCurrentIndex(1);
@@ -158,9 +143,9 @@ private slots:
         QVERIFY(bar->maximum() > 0);
         if (scrolledUp)
             bar->setValue(3);
-        run("select * from nowhere", true);
-        QCOMPARE(m_dialogs->texts().size(), 1);
-        QVERIFY(m_dialogs->texts().first().startsWith(lastLogLine()));
+        run(m_w, "select * from nowhere", true);
+        QCOMPARE(m_shown->dialogs.texts().size(), 1);
+        QVERIFY(m_shown->dialogs.texts().first().startsWith(lastLogLine(m_w)));
         if (scrolledUp) {
             QCOMPARE(bar->value(), 3);
         } else {
@@ -171,23 +156,23 @@ private slots:
 
     void disconnectEmptiesTheGrid()
     {
-        run("select id from staff", true);
-        QCOMPARE(grid()->rowCount(), 2);
+        run(m_w, "select id from staff", true);
+        QCOMPARE(grid(m_w)->rowCount(), 2);
         m_w->Disconnect();
-        QCOMPARE(grid()->rowCount(), 0);
-        QCOMPARE(lastLogLine(), QStringLiteral("Disconnect"));
+        QCOMPARE(grid(m_w)->rowCount(), 0);
+        QCOMPARE(lastLogLine(m_w), QStringLiteral("Disconnect"));
     }
 
     void historiesBelongToTheirWindowAndWorkDisconnected()
     {
         Tf_sql *first = m_w;
         const qsizetype before = first->history().size();
-        run("select 'first'", true);
-        m_w = newWindow(*m_frame);
+        run(m_w, "select 'first'", true);
+        m_w = newWindow(m_shown->frame);
         selectSource(m_w, QStringLiteral("Payroll"));
-        answerLogin(*m_dialogs, QStringLiteral("clerk"), QString());
+        answerLogin(m_shown->dialogs, QStringLiteral("clerk"), QString());
         m_w->Connect();
-        run("select 'second'", false);
+        run(m_w, "select 'second'", false);
         Tf_sql *second = m_w;
         QCOMPARE(second->history(), (QByteArrayList{"select 'second'"}));
         QCOMPARE(first->history().size(), before + 1);
@@ -206,9 +191,9 @@ private slots:
     void historyWorkedSequence()
     {
         // A window of its own, so that the history starts empty.
-        m_w = newWindow(*m_frame);
+        m_w = newWindow(m_shown->frame);
         selectSource(m_w, QStringLiteral("Payroll"));
-        answerLogin(*m_dialogs, QStringLiteral("clerk"), QString());
+        answerLogin(m_shown->dialogs, QStringLiteral("clerk"), QString());
         m_w->Connect();
         const QByteArray A = "select 1", B = "select 2", C = "select 3", B2 = "select 22",
                          D = "select 4";
@@ -249,7 +234,7 @@ private slots:
             if (step.button)
                 part<QToolButton>(m_w, step.button)->click();
             else
-                run(step.run, number % 2 == 0);
+                run(m_w, step.run, number % 2 == 0);
             QVERIFY2(m_w->history() == step.entries, qPrintable(QString::number(number)));
             QVERIFY2(m_w->history().position() == step.position,
                      qPrintable(QString::number(number)));
@@ -258,7 +243,7 @@ private slots:
         // A step replaces the whole text: nothing to undo or redo.
         QVERIFY(!part<QToolButton>(m_w, "sb_undo")->isEnabled());
         QVERIFY(!part<QToolButton>(m_w, "sb_redo")->isEnabled());
-        QCOMPARE(m_dialogs->texts(), QStringList{QString()}); // the login only
+        QCOMPARE(m_shown->dialogs.texts(), QStringList{QString()}); // the login only
     }
 };
 

@@ -1,14 +1,12 @@
 #include "clientconnection.h"
 #include "dialogscript.h"
 #include "exception.h"
-#include "fakeoci.h"
-#include "logindialog.h"
-#include "module.h"
+#include "fakeocicontrol.h"
+#include "loginanswer.h"
 #include "resultmodel.h"
 #include "sddatabase.h"
 #include "sdquery.h"
 
-#include <QLineEdit>
 #include <QTest>
 
 #include <vector>
@@ -18,14 +16,7 @@ namespace {
 
 const FakeOci &fake()
 {
-    static const FakeOci *control = [] {
-        Module::Handle lib = Module::load("libclntsh.so");
-        auto entry = reinterpret_cast<const FakeOci *(*)()>(Module::symbol(lib, "fakeOci"));
-        return entry ? entry() : nullptr;
-    }();
-    if (!control)
-        qFatal("the stand-in client library is not on LD_LIBRARY_PATH");
-    return *control;
+    return fakeOciControl();
 }
 
 QStringList calls()
@@ -376,12 +367,7 @@ private slots:
     {
         scriptResult(300);
         DialogScript dialogs;
-        dialogs.answer([](QDialog &d) {
-            auto &login = dynamic_cast<LoginDialog &>(d);
-            login.userNameEdit()->setText(QStringLiteral("scott"));
-            login.passwordEdit()->setText(QStringLiteral("tiger"));
-            return int(QDialog::Accepted);
-        });
+        answerLogin(dialogs, QStringLiteral("scott"), QStringLiteral("tiger"));
         TSDDatabase db;
         db.setDatabaseName(QStringLiteral("4711"));
         db.setServerType(stOracle);

@@ -1,6 +1,6 @@
 #include "dialogscript.h"
 #include "exception.h"
-#include "logindialog.h"
+#include "loginanswer.h"
 #include "odbcfixture.h"
 #include "resultmodel.h"
 #include "sddatabase.h"
@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QLineEdit>
 #include <QProcess>
 #include <QTest>
 
@@ -18,16 +17,6 @@
 // The MS SQL kind with the FreeTDS driver installed on this machine, through the connection
 // component as the SQL window uses it.
 namespace {
-
-void answerLogin(DialogScript &script, const QString &user, const QString &password)
-{
-    script.answer([=](QDialog &d) {
-        auto &login = dynamic_cast<LoginDialog &>(d);
-        login.userNameEdit()->setText(user);
-        login.passwordEdit()->setText(password);
-        return int(QDialog::Accepted);
-    });
-}
 
 // Opens a connection of kind MS SQL to the target, answering the login; returns the message
 // it failed with, or a null string.

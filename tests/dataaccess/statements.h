@@ -1,0 +1,20 @@
+#pragma once
+
+#include "exception.h"
+#include "sdquery.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Runs the query's statement one way or the other; returns the failure's message or null.
+inline QString run(TSDQuery &q, const QByteArray &sql, bool open)
+{
+    q.Close();
+    q.setSQL(sql);
+    try {
+        open ? q.Open() : q.ExecSQL();
+    } catch (const Exception &e) {
+        return e.message();
+    }
+    return {};
+}
