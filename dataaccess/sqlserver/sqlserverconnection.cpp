@@ -1,8 +1,7 @@
-// The MS SQL kind: the FreeTDS ODBC driver, reached through the driver manager.
-#include "clientconnection.h"
+#include "sqlserverconnection.h"
+
 #include "exception.h"
 #include "libraries.h"
-#include "odbcconnection.h"
 #include "sqlserverlogin.h"
 #include "text.h"
 
@@ -41,28 +40,23 @@ QByteArray firstCell(ClientCursor &cursor)
     return first;
 }
 
-class SqlServerConnection : public OdbcConnection
-{
-public:
-    explicit SqlServerConnection(SQLHDBC connection) : OdbcConnection(connection)
-    {
-        // Run first, then look for result columns: the text reaches the server as one batch,
-        // exactly as typed, and is not prepared apart.
-        setDescribeBeforeExecute(false);
-    }
-
-    // The numbers as for ODBC, the text from the server's own version report.
-    VersionInfo version() override
-    {
-        VersionInfo info = OdbcConnection::version();
-        auto cursor = openCursor("SELECT @@VERSION");
-        const QByteArray report = firstCell(*cursor);
-        info.text = QString::fromLocal8Bit(report.split('\n').first()).trimmed();
-        return info;
-    }
-};
-
 } // namespace
+
+SqlServerConnection::SqlServerConnection(SQLHDBC connection) : OdbcConnection(connection)
+{
+    // Run first, then look for result columns: the text reaches the server as one batch,
+    // exactly as typed, and is not prepared apart.
+    setDescribeBeforeExecute(false);
+}
+
+VersionInfo SqlServerConnection::version()
+{
+    VersionInfo info = OdbcConnection::version();
+    auto cursor = openCursor("SELECT @@VERSION");
+    const QByteArray report = firstCell(*cursor);
+    info.text = QString::fromLocal8Bit(report.split('\n').first()).trimmed();
+    return info;
+}
 
 std::unique_ptr<ClientConnection> connectSqlServer(const QByteArray &target, const QByteArray &user,
                                                    const QByteArray &password)

@@ -1,5 +1,5 @@
+#include "../logins.h"
 #include "exception.h"
-#include "logins.h"
 #include "sddatabase.h"
 
 #include <QTest>
