@@ -1,4 +1,4 @@
-#include "tarnix.h"
+#include "workbench/tarnix.h"
 
 int main(int argc, char **argv)
 {

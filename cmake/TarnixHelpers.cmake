@@ -1,4 +1,8 @@
-# One library per source folder; its folder is its public include path. Static unless SHARED.
+# Every target includes the project's headers by their path from the source root
+# ("platform/dialogs.h"), so that each include shows the layer it reaches into.
+include_directories(${PROJECT_SOURCE_DIR})
+
+# One library per source folder. Static unless SHARED.
 function(tarnix_add_library name)
     cmake_parse_arguments(ARG "SHARED" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
     if(ARG_SHARED)
@@ -6,6 +10,5 @@ function(tarnix_add_library name)
     else()
         add_library(${name} STATIC ${ARG_SOURCES})
     endif()
-    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()

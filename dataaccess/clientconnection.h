@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rowblock.h"
+#include "dataaccess/rowblock.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "copyscan.h"
+#include "dataaccess/copyscan.h"
 
 #include <algorithm>
 

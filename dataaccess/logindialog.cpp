@@ -1,7 +1,7 @@
-#include "logindialog.h"
+#include "dataaccess/logindialog.h"
 
-#include "dialogs.h"
-#include "text.h"
+#include "platform/dialogs.h"
+#include "platform/text.h"
 #include "ui_logindialog.h"
 
 LoginDialog::LoginDialog(const QString &databaseName, const QString &userName, QWidget *parent)

@@ -1,8 +1,8 @@
-#include "resultmodel.h"
+#include "dataaccess/resultmodel.h"
 
-#include "application.h"
-#include "exception.h"
-#include "waitcursor.h"
+#include "platform/application.h"
+#include "platform/exception.h"
+#include "platform/waitcursor.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "rowblock.h"
+#include "dataaccess/rowblock.h"
 
-#include "exception.h"
+#include "platform/exception.h"
 
 #include <cstdlib>
 #include <new>

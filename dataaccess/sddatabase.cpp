@@ -1,13 +1,13 @@
-#include "sddatabase.h"
+#include "dataaccess/sddatabase.h"
 
-#include "clientconnection.h"
-#include "dialogs.h"
-#include "exception.h"
-#include "logindialog.h"
-#include "sdquery.h"
-#include "session.h"
-#include "text.h"
-#include "waitcursor.h"
+#include "dataaccess/clientconnection.h"
+#include "dataaccess/logindialog.h"
+#include "dataaccess/sdquery.h"
+#include "dataaccess/session.h"
+#include "platform/dialogs.h"
+#include "platform/exception.h"
+#include "platform/text.h"
+#include "platform/waitcursor.h"
 
 #include <optional>
 

@@ -1,13 +1,13 @@
-#include "sdquery.h"
+#include "dataaccess/sdquery.h"
 
-#include "clientconnection.h"
-#include "exception.h"
-#include "parameterscan.h"
-#include "resultmodel.h"
-#include "sddatabase.h"
-#include "session.h"
-#include "text.h"
-#include "waitcursor.h"
+#include "dataaccess/clientconnection.h"
+#include "dataaccess/parameterscan.h"
+#include "dataaccess/resultmodel.h"
+#include "dataaccess/sddatabase.h"
+#include "dataaccess/session.h"
+#include "platform/exception.h"
+#include "platform/text.h"
+#include "platform/waitcursor.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "session.h"
+#include "dataaccess/session.h"
 
-#include "sddatabase.h"
-#include "sdquery.h"
+#include "dataaccess/sddatabase.h"
+#include "dataaccess/sdquery.h"
 
 bool sameName(const QString &a, const QString &b)
 {

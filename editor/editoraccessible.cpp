@@ -1,8 +1,8 @@
-#include "editoraccessible.h"
+#include "editor/editoraccessible.h"
 
-#include "application.h"
-#include "plusmemo.h"
-#include "textoffsets.h"
+#include "editor/plusmemo.h"
+#include "editor/textoffsets.h"
+#include "platform/application.h"
 
 using Base = QsciScintillaBase;
 

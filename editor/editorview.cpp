@@ -1,4 +1,4 @@
-#include "editorview.h"
+#include "editor/editorview.h"
 
 #include <Qsci/qsciscintillabase.h>
 

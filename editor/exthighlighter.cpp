@@ -1,7 +1,7 @@
-#include "exthighlighter.h"
+#include "editor/exthighlighter.h"
 
-#include "application.h"
-#include "styleruns.h"
+#include "editor/styleruns.h"
+#include "platform/application.h"
 
 #include <Qsci/qsciscintilla.h>
 

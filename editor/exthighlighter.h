@@ -1,6 +1,6 @@
 #pragma once
 
-#include "highlightrules.h"
+#include "editor/highlightrules.h"
 
 #include <Qsci/qscilexercustom.h>
 

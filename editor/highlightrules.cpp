@@ -1,4 +1,4 @@
-#include "highlightrules.h"
+#include "editor/highlightrules.h"
 
 #include <QVarLengthArray>
 

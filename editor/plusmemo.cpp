@@ -1,11 +1,11 @@
-#include "plusmemo.h"
+#include "editor/plusmemo.h"
 
-#include "application.h"
-#include "editoraccessible.h"
-#include "editorview.h"
-#include "exthighlighter.h"
-#include "scriptfile.h"
-#include "textedge.h"
+#include "editor/editoraccessible.h"
+#include "editor/editorview.h"
+#include "editor/exthighlighter.h"
+#include "editor/scriptfile.h"
+#include "editor/textedge.h"
+#include "platform/application.h"
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>

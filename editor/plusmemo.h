@@ -1,8 +1,8 @@
 #pragma once
 
-#include "scintillaedit.h"
-#include "textedge.h"
-#include "undostore.h"
+#include "editor/scintillaedit.h"
+#include "editor/textedge.h"
+#include "editor/undostore.h"
 
 #include <QByteArray>
 #include <QFont>

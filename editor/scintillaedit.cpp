@@ -1,6 +1,6 @@
-#include "scintillaedit.h"
+#include "editor/scintillaedit.h"
 
-#include "application.h"
+#include "platform/application.h"
 
 using Base = QsciScintillaBase;
 

@@ -1,6 +1,6 @@
-#include "scriptfile.h"
+#include "editor/scriptfile.h"
 
-#include "exception.h"
+#include "platform/exception.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "styleruns.h"
+#include "editor/styleruns.h"
 
 #include <array>
 

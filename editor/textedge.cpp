@@ -1,4 +1,4 @@
-#include "textedge.h"
+#include "editor/textedge.h"
 
 #include <Qsci/qsciscintillabase.h>
 

@@ -1,4 +1,4 @@
-#include "textoffsets.h"
+#include "editor/textoffsets.h"
 
 #include <Qsci/qsciscintillabase.h>
 

@@ -1,4 +1,4 @@
-#include "undostore.h"
+#include "editor/undostore.h"
 
 void UndoStore::record(const Step &edits, bool extend, bool keepOpen)
 {

@@ -1,5 +1,5 @@
 // The highlighter's rule engine over any text, with rules taken from the input too.
-#include "highlightrules.h"
+#include "editor/highlightrules.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -1,6 +1,6 @@
 // The parameter-marker scan over any statement text, against a byte-at-a-time state machine
 // that reads the same rules.
-#include "parameterscan.h"
+#include "dataaccess/parameterscan.h"
 
 #include <cstdlib>
 

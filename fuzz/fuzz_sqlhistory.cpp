@@ -1,7 +1,7 @@
 // The statement history under any sequence of operations, against its invariant: the
 // position stays within 0 ..  count, and once the user has stepped back it names an entry.
-#include "exception.h"
-#include "sqlhistory.h"
+#include "platform/exception.h"
+#include "workbench/sqlhistory.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -1,6 +1,6 @@
 // The log's line appending: whatever the lines hold, the log only grows at its end, keeps
 // every character, and AddLine leaves exactly one line break between lines.
-#include "sqllog.h"
+#include "workbench/sqllog.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>

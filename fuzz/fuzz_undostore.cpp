@@ -1,6 +1,6 @@
 // The undo store under any sequence of edits, undos and redos, against the texts it must
 // bring back: after an undo the text before the step, after a redo the text after it.
-#include "undostore.h"
+#include "editor/undostore.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

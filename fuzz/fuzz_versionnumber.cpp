@@ -1,6 +1,6 @@
 // Version-number parsing over any text, against a reading of the same rule by regular
 // expression.
-#include "versionnumber.h"
+#include "dataaccess/versionnumber.h"
 
 #include <QRegularExpression>
 

@@ -1,8 +1,8 @@
-#include "odbc.h"
+#include "odbc/odbc.h"
 
-#include "dialogs.h"
-#include "libraries.h"
-#include "module.h"
+#include "platform/dialogs.h"
+#include "platform/libraries.h"
+#include "platform/module.h"
 
 #include <QString>
 

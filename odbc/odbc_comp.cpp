@@ -1,7 +1,7 @@
-#include "odbc_comp.h"
+#include "odbc/odbc_comp.h"
 
-#include "libraries.h"
-#include "odbc.h"
+#include "odbc/odbc.h"
+#include "platform/libraries.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
-#include "datasourcedialog.h"
+#include "odbcadmin/datasourcedialog.h"
 
+#include "odbcadmin/validation.h"
 #include "ui_datasourcedialog.h"
-#include "validation.h"
 
 namespace OdbcAdmin {
 

@@ -1,9 +1,9 @@
-#include "installer.h"
+#include "odbcadmin/installer.h"
 
-#include "exception.h"
-#include "libraries.h"
-#include "profile.h"
-#include "validation.h"
+#include "odbcadmin/profile.h"
+#include "odbcadmin/validation.h"
+#include "platform/exception.h"
+#include "platform/libraries.h"
 
 #include <sql.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "module.h"
+#include "platform/module.h"
 
 #include <QByteArray>
 #include <QByteArrayList>

@@ -1,10 +1,10 @@
-#include "odbcadmindialog.h"
+#include "odbcadmin/odbcadmindialog.h"
 
-#include "application.h"
-#include "datasourcedialog.h"
-#include "dialogs.h"
+#include "odbcadmin/datasourcedialog.h"
+#include "odbcadmin/validation.h"
+#include "platform/application.h"
+#include "platform/dialogs.h"
 #include "ui_odbcadmindialog.h"
-#include "validation.h"
 
 namespace OdbcAdmin {
 

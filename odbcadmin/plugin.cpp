@@ -1,8 +1,8 @@
 // The entry point that unixODBC's SQLManageDataSources looks up in the UI plugin named by the
 // caller's ODBCINSTWND: it receives that structure's hWnd, for us the parent widget.
-#include "application.h"
-#include "dialogs.h"
-#include "odbcadmindialog.h"
+#include "odbcadmin/odbcadmindialog.h"
+#include "platform/application.h"
+#include "platform/dialogs.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
-#include "profile.h"
+#include "odbcadmin/profile.h"
 
-#include "validation.h"
+#include "odbcadmin/validation.h"
 
 namespace OdbcAdmin {
 

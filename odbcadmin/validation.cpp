@@ -1,4 +1,4 @@
-#include "validation.h"
+#include "odbcadmin/validation.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "installer.h"
+#include "odbcadmin/installer.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "application.h"
+#include "platform/application.h"
 
-#include "dialogs.h"
-#include "exception.h"
-#include "toolbuttonaccessible.h"
+#include "platform/dialogs.h"
+#include "platform/exception.h"
+#include "platform/toolbuttonaccessible.h"
 
 namespace app {
 

@@ -1,6 +1,6 @@
-#include "dialogs.h"
+#include "platform/dialogs.h"
 
-#include "application.h"
+#include "platform/application.h"
 
 #include <QDialog>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "toolbuttonaccessible.h"
+#include "platform/toolbuttonaccessible.h"
 
 #include <QAccessibleWidget>
 #include <QToolButton>

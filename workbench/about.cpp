@@ -1,10 +1,10 @@
-#include "about.h"
+#include "workbench/about.h"
 
-#include "application.h"
-#include "desktop.h"
-#include "dialogs.h"
-#include "maker.h"
+#include "platform/application.h"
+#include "platform/desktop.h"
+#include "platform/dialogs.h"
 #include "ui_about.h"
+#include "workbench/maker.h"
 
 #include <QKeyEvent>
 #include <QStyle>

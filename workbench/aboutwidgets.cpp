@@ -1,6 +1,6 @@
-#include "aboutwidgets.h"
+#include "workbench/aboutwidgets.h"
 
-#include "application.h"
+#include "platform/application.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
-#include "editorsetup.h"
+#include "workbench/editorsetup.h"
 
-#include "exthighlighter.h"
-#include "plusmemo.h"
+#include "editor/exthighlighter.h"
+#include "editor/plusmemo.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "mdi.h"
+#include "workbench/mdi.h"
 
-#include "about.h"
-#include "application.h"
-#include "dialogs.h"
-#include "menumerge.h"
-#include "odbc.h"
-#include "odbc_comp.h"
-#include "sql.h"
+#include "odbc/odbc.h"
+#include "odbc/odbc_comp.h"
+#include "platform/application.h"
+#include "platform/dialogs.h"
 #include "ui_mdi.h"
+#include "workbench/about.h"
+#include "workbench/menumerge.h"
+#include "workbench/sql.h"
 
 #include <QCloseEvent>
 #include <QLabel>

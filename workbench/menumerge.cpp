@@ -1,4 +1,4 @@
-#include "menumerge.h"
+#include "workbench/menumerge.h"
 
 #include <QMenu>
 #include <QMenuBar>

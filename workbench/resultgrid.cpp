@@ -1,7 +1,7 @@
-#include "resultgrid.h"
+#include "workbench/resultgrid.h"
 
-#include "application.h"
-#include "resultmodel.h"
+#include "dataaccess/resultmodel.h"
+#include "platform/application.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "menumerge.h"
-#include "sqlhistory.h"
+#include "workbench/menumerge.h"
+#include "workbench/sqlhistory.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,13 +1,13 @@
 // The SQL window's connection: Connect, Disconnect and the data-source administrator.
-#include "sql.h"
+#include "workbench/sql.h"
 
-#include "exception.h"
-#include "mdi.h"
-#include "odbc_comp.h"
-#include "sddatabase.h"
-#include "sqllog.h"
-#include "tools.h"
+#include "dataaccess/sddatabase.h"
+#include "odbc/odbc_comp.h"
+#include "platform/exception.h"
 #include "ui_sql.h"
+#include "workbench/mdi.h"
+#include "workbench/sqllog.h"
+#include "workbench/tools.h"
 
 namespace {
 

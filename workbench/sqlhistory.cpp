@@ -1,6 +1,6 @@
-#include "sqlhistory.h"
+#include "workbench/sqlhistory.h"
 
-#include "exception.h"
+#include "platform/exception.h"
 
 void TSqlHistory::AddStatement(const QByteArray &S)
 {

@@ -1,4 +1,4 @@
-#include "sqlicons.h"
+#include "workbench/sqlicons.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "sqllog.h"
+#include "workbench/sqllog.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>

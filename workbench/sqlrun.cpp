@@ -1,10 +1,10 @@
 // The SQL window's statements, history and editor commands.
-#include "sql.h"
+#include "workbench/sql.h"
 
-#include "dialogs.h"
-#include "exception.h"
-#include "plusmemo.h"
-#include "sdquery.h"
+#include "dataaccess/sdquery.h"
+#include "editor/plusmemo.h"
+#include "platform/dialogs.h"
+#include "platform/exception.h"
 #include "ui_sql.h"
 
 #include <QFileDialog>

@@ -1,9 +1,9 @@
-#include "tarnix.h"
+#include "workbench/tarnix.h"
 
-#include "application.h"
-#include "mdi.h"
-#include "sql.h"
-#include "tools.h"
+#include "platform/application.h"
+#include "workbench/mdi.h"
+#include "workbench/sql.h"
+#include "workbench/tools.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
-#include "tools.h"
+#include "workbench/tools.h"
 
-#include "text.h"
+#include "platform/text.h"
 
 #include <cfenv>
 #include <cmath>

@@ -5,13 +5,13 @@
 //   bench_dataaccess [--rows N] [--rounds N] [--first-only] [--only bare,model,view]
 //                    [--no-populate] DATA_SOURCE...
 // The user name and password come from TARNIX_PG_USER and TARNIX_PG_PASSWORD.
-#include "dialogs.h"
-#include "exception.h"
-#include "odbcapi.h"
-#include "resultgrid.h"
-#include "resultmodel.h"
-#include "sddatabase.h"
-#include "sdquery.h"
+#include "dataaccess/odbc/odbcapi.h"
+#include "dataaccess/resultmodel.h"
+#include "dataaccess/sddatabase.h"
+#include "dataaccess/sdquery.h"
+#include "platform/dialogs.h"
+#include "platform/exception.h"
+#include "workbench/resultgrid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

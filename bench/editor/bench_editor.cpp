@@ -7,10 +7,10 @@
 //   bench_editor [SCRIPT ...]      SCRIPT: 50 or 200 (MB of SQL), line1m or line100k (one line)
 //   bench_editor --child ours|floor FILE   one side only, on a script written by:
 //   bench_editor --write SCRIPT FILE
-#include "benchfloor.h"
-#include "editorsetup.h"
-#include "exthighlighter.h"
-#include "plusmemo.h"
+#include "bench/editor/benchfloor.h"
+#include "editor/exthighlighter.h"
+#include "editor/plusmemo.h"
+#include "workbench/editorsetup.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,9 +4,9 @@
 //   xvfb-run -a dbus-run-session -- build/bench/editor/bench_editor_a11y [megabytes] [--off]
 // The client is this program again, started with --client. With --off the same keystrokes run
 // with accessibility off and no client, for comparison.
-#include "editorsetup.h"
-#include "exthighlighter.h"
-#include "plusmemo.h"
+#include "editor/exthighlighter.h"
+#include "editor/plusmemo.h"
+#include "workbench/editorsetup.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "benchfloor.h"
+#include "bench/editor/benchfloor.h"
 
-#include "editorview.h"
+#include "editor/editorview.h"
 
 #include <QFile>
 

@@ -1,8 +1,8 @@
-#include "odbcapi.h"
+#include "dataaccess/odbc/odbcapi.h"
 
-#include "exception.h"
-#include "libraries.h"
-#include "module.h"
+#include "platform/exception.h"
+#include "platform/libraries.h"
+#include "platform/module.h"
 
 namespace Odbc {
 

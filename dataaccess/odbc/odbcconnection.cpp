@@ -1,9 +1,9 @@
-#include "odbcconnection.h"
+#include "dataaccess/odbc/odbcconnection.h"
 
-#include "copyscan.h"
-#include "exception.h"
-#include "odbccursor.h"
-#include "versionnumber.h"
+#include "dataaccess/copyscan.h"
+#include "dataaccess/odbc/odbccursor.h"
+#include "dataaccess/versionnumber.h"
+#include "platform/exception.h"
 
 #include <limits>
 

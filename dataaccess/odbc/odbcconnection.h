@@ -1,7 +1,7 @@
 #pragma once
 
-#include "clientconnection.h"
-#include "odbcapi.h"
+#include "dataaccess/clientconnection.h"
+#include "dataaccess/odbc/odbcapi.h"
 
 // A connection made through the layer's ODBC binding: kind ODBC logs on with SQLConnect; other
 // kinds that reach their server through an ODBC driver open the handle with a connection string

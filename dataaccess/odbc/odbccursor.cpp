@@ -1,6 +1,6 @@
-#include "odbccursor.h"
+#include "dataaccess/odbc/odbccursor.h"
 
-#include "exception.h"
+#include "platform/exception.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "clientconnection.h"
-#include "odbcapi.h"
+#include "dataaccess/clientconnection.h"
+#include "dataaccess/odbc/odbcapi.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
-#include "ociapi.h"
+#include "dataaccess/oracle/ociapi.h"
 
-#include "exception.h"
-#include "libraries.h"
-#include "module.h"
+#include "platform/exception.h"
+#include "platform/libraries.h"
+#include "platform/module.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
-#include "ocisession.h"
+#include "dataaccess/oracle/ocisession.h"
 
-#include "exception.h"
+#include "platform/exception.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ociapi.h"
+#include "dataaccess/oracle/ociapi.h"
 
 #include <QByteArray>
 #include <QString>

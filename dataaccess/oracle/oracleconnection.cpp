@@ -1,8 +1,8 @@
-#include "oracleconnection.h"
+#include "dataaccess/oracle/oracleconnection.h"
 
-#include "exception.h"
-#include "ocisession.h"
-#include "oraclecursor.h"
+#include "dataaccess/oracle/ocisession.h"
+#include "dataaccess/oracle/oraclecursor.h"
+#include "platform/exception.h"
 
 using namespace Oci;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clientconnection.h"
+#include "dataaccess/clientconnection.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "oraclecursor.h"
+#include "dataaccess/oracle/oraclecursor.h"
 
-#include "exception.h"
+#include "platform/exception.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "clientconnection.h"
-#include "ocisession.h"
+#include "dataaccess/clientconnection.h"
+#include "dataaccess/oracle/ocisession.h"
 
 #include <memory>
 #include <vector>

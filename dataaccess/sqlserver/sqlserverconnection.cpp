@@ -1,9 +1,9 @@
-#include "sqlserverconnection.h"
+#include "dataaccess/sqlserver/sqlserverconnection.h"
 
-#include "exception.h"
-#include "libraries.h"
-#include "sqlserverlogin.h"
-#include "text.h"
+#include "dataaccess/sqlserver/sqlserverlogin.h"
+#include "platform/exception.h"
+#include "platform/libraries.h"
+#include "platform/text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "odbcconnection.h"
+#include "dataaccess/odbc/odbcconnection.h"
 
 // A logged-on connection of the MS SQL kind: the FreeTDS ODBC driver, reached through the
 // driver manager.

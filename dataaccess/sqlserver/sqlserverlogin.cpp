@@ -1,6 +1,6 @@
-#include "sqlserverlogin.h"
+#include "dataaccess/sqlserver/sqlserverlogin.h"
 
-#include "exception.h"
+#include "platform/exception.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dialogscript.h"
-#include "loginanswer.h"
+#include "tests/support/dialogscript.h"
+#include "tests/support/loginanswer.h"
 
 inline QString pgPassword()
 {
@@ -13,7 +13,7 @@ inline QString pgUser()
     return QString::fromUtf8(qgetenv("TARNIX_PG_USER"));
 }
 
-#include "sddatabase.h"
+#include "dataaccess/sddatabase.h"
 
 #include <memory>
 

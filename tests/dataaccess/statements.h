@@ -1,7 +1,7 @@
 #pragma once
 
-#include "exception.h"
-#include "sdquery.h"
+#include "dataaccess/sdquery.h"
+#include "platform/exception.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,10 +1,10 @@
-#include "copyscan.h"
-#include "exception.h"
-#include "logins.h"
-#include "odbcfixture.h"
-#include "resultmodel.h"
-#include "sdquery.h"
-#include "statements.h"
+#include "dataaccess/copyscan.h"
+#include "dataaccess/resultmodel.h"
+#include "dataaccess/sdquery.h"
+#include "platform/exception.h"
+#include "tests/dataaccess/logins.h"
+#include "tests/dataaccess/statements.h"
+#include "tests/support/odbcfixture.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "loginanswer.h"
-#include "logindialog.h"
+#include "dataaccess/logindialog.h"
+#include "tests/support/loginanswer.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "parameterscan.h"
+#include "dataaccess/parameterscan.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "exception.h"
-#include "rowblock.h"
+#include "dataaccess/rowblock.h"
+#include "platform/exception.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
-#include "exception.h"
-#include "logins.h"
-#include "odbcfixture.h"
-#include "resultmodel.h"
-#include "sddatabase.h"
-#include "sdquery.h"
+#include "dataaccess/resultmodel.h"
+#include "dataaccess/sddatabase.h"
+#include "dataaccess/sdquery.h"
+#include "platform/exception.h"
+#include "tests/dataaccess/logins.h"
+#include "tests/support/odbcfixture.h"
 
 #include <QDir>
 #include <QTemporaryFile>

@@ -1,4 +1,4 @@
-#include "versionnumber.h"
+#include "dataaccess/versionnumber.h"
 
 #include <QTest>
 

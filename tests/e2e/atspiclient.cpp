@@ -1,4 +1,4 @@
-#include "atspiclient.h"
+#include "tests/e2e/atspiclient.h"
 
 #include <QDBusArgument>
 #include <QDBusReply>

@@ -1,7 +1,7 @@
 // The real program under Xvfb, on a session bus and an accessibility bus of its own, asked
 // and driven through AT-SPI as a screen reader drives it.
-#include "atspiclient.h"
-#include "odbcfixture.h"
+#include "tests/e2e/atspiclient.h"
+#include "tests/support/odbcfixture.h"
 
 #include <QDBusPendingCall>
 #include <QProcess>

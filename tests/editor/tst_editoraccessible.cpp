@@ -1,5 +1,5 @@
-#include "plusmemo.h"
-#include "textoffsets.h"
+#include "editor/plusmemo.h"
+#include "editor/textoffsets.h"
 
 #include <QAccessible>
 #include <QSignalSpy>

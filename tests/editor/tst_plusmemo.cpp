@@ -1,5 +1,5 @@
-#include "exception.h"
-#include "plusmemo.h"
+#include "editor/plusmemo.h"
+#include "platform/exception.h"
 
 #include <QApplication>
 #include <QClipboard>

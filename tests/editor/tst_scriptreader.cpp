@@ -1,6 +1,6 @@
-#include "exception.h"
-#include "plusmemo.h"
-#include "scriptfile.h"
+#include "editor/plusmemo.h"
+#include "editor/scriptfile.h"
+#include "platform/exception.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "plusmemo.h"
+#include "editor/plusmemo.h"
 
 #include <QScrollBar>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "odbcfixture.h"
-#include "odbcmapped.h"
-#include "sqlwindowtest.h"
+#include "tests/support/odbcfixture.h"
+#include "tests/support/odbcmapped.h"
+#include "tests/support/sqlwindowtest.h"
 
 #include <QFileDialog>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
-#include "odbcfixture.h"
-#include "odbcmapped.h"
-#include "resultmodel.h"
-#include "sqlwindowtest.h"
+#include "dataaccess/resultmodel.h"
+#include "tests/support/odbcfixture.h"
+#include "tests/support/odbcmapped.h"
+#include "tests/support/sqlwindowtest.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,7 +1,7 @@
-#include "clientconnection.h"
-#include "exception.h"
-#include "odbcfixture.h"
-#include "sqlwindowtest.h"
+#include "dataaccess/clientconnection.h"
+#include "platform/exception.h"
+#include "tests/support/odbcfixture.h"
+#include "tests/support/sqlwindowtest.h"
 
 #include <QLineEdit>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
-#include "odbcfixture.h"
-#include "odbcmapped.h"
-#include "privateserver.h"
-#include "sqlwindowtest.h"
+#include "tests/support/odbcfixture.h"
+#include "tests/support/odbcmapped.h"
+#include "tests/support/privateserver.h"
+#include "tests/support/sqlwindowtest.h"
 
 #include <QDirIterator>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
-#include "odbcfixture.h"
-#include "odbcmapped.h"
-#include "privateserver.h"
-#include "resultmodel.h"
-#include "sqlwindowtest.h"
+#include "dataaccess/resultmodel.h"
+#include "tests/support/odbcfixture.h"
+#include "tests/support/odbcmapped.h"
+#include "tests/support/privateserver.h"
+#include "tests/support/sqlwindowtest.h"
 
 #include <QPointer>
 

@@ -1,5 +1,5 @@
-#include "odbcfixture.h"
-#include "proberun.h"
+#include "tests/support/odbcfixture.h"
+#include "tests/support/proberun.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,9 +1,9 @@
 // Binds the ODBC libraries that LD_LIBRARY_PATH leads to and prints what happened, one line
 // per event, for tst_odbc to compare: the warning boxes (with whether the driver manager was
 // loaded yet), the bound slots, an environment's round trip, and the releases.
-#include "dialogs.h"
-#include "odbc.h"
-#include "odbc_comp.h"
+#include "odbc/odbc.h"
+#include "odbc/odbc_comp.h"
+#include "platform/dialogs.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
-#include "dialogscript.h"
-#include "fakes/fakeaccess.h"
-#include "odbc.h"
+#include "odbc/odbc.h"
+#include "tests/odbc/fakes/fakeaccess.h"
+#include "tests/support/dialogscript.h"
 
 #include <QProcess>
 #include <QTest>

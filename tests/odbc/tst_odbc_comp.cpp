@@ -1,7 +1,7 @@
-#include "dialogscript.h"
-#include "fakes/fakeaccess.h"
-#include "odbc.h"
-#include "odbc_comp.h"
+#include "odbc/odbc.h"
+#include "odbc/odbc_comp.h"
+#include "tests/odbc/fakes/fakeaccess.h"
+#include "tests/support/dialogscript.h"
 
 #include <QTest>
 #include <QWidget>

@@ -1,8 +1,8 @@
-#include "dialogscript.h"
-#include "odbc.h"
-#include "odbc_comp.h"
-#include "odbcfixture.h"
-#include "odbcmapped.h"
+#include "odbc/odbc.h"
+#include "odbc/odbc_comp.h"
+#include "tests/support/dialogscript.h"
+#include "tests/support/odbcfixture.h"
+#include "tests/support/odbcmapped.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
-#include "adminsteps.h"
+#include "tests/odbcadmin/adminsteps.h"
 
-#include "application.h"
-#include "odbc.h"
-#include "odbc_comp.h"
-#include "odbcmapped.h"
+#include "odbc/odbc.h"
+#include "odbc/odbc_comp.h"
+#include "platform/application.h"
+#include "tests/support/odbcmapped.h"
 
 #include <QComboBox>
 #include <QFile>

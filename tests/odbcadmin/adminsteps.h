@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dialogscript.h"
-#include "odbcfixture.h"
+#include "tests/support/dialogscript.h"
+#include "tests/support/odbcfixture.h"
 
 #include <QByteArray>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "filewrites.h"
+#include "tests/odbcadmin/filewrites.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "fulldisk.h"
+#include "tests/odbcadmin/fulldisk.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "readonlyfile.h"
+#include "tests/odbcadmin/readonlyfile.h"
 
 #include <QFile>
 

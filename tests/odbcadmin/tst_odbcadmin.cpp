@@ -1,12 +1,12 @@
-#include "adminsteps.h"
-#include "dialogscript.h"
-#include "exception.h"
-#include "installer.h"
-#include "odbc.h"
-#include "odbc_comp.h"
-#include "odbcfixture.h"
-#include "readonlyfile.h"
-#include "validation.h"
+#include "odbc/odbc.h"
+#include "odbc/odbc_comp.h"
+#include "odbcadmin/installer.h"
+#include "odbcadmin/validation.h"
+#include "platform/exception.h"
+#include "tests/odbcadmin/adminsteps.h"
+#include "tests/odbcadmin/readonlyfile.h"
+#include "tests/support/dialogscript.h"
+#include "tests/support/odbcfixture.h"
 
 #include <QComboBox>
 #include <QFile>

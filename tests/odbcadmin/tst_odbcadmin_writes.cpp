@@ -1,11 +1,11 @@
 // What the administrator writes into odbc.ini: only what changed, in place, and nothing it
 // cannot read back as written.
-#include "adminsteps.h"
-#include "dialogscript.h"
-#include "filewrites.h"
-#include "fulldisk.h"
-#include "odbc_comp.h"
-#include "odbcfixture.h"
+#include "odbc/odbc_comp.h"
+#include "tests/odbcadmin/adminsteps.h"
+#include "tests/odbcadmin/filewrites.h"
+#include "tests/odbcadmin/fulldisk.h"
+#include "tests/support/dialogscript.h"
+#include "tests/support/odbcfixture.h"
 
 #include <QFile>
 #include <QLineEdit>

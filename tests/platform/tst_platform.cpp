@@ -1,9 +1,9 @@
-#include "application.h"
-#include "dialogs.h"
-#include "dialogscript.h"
-#include "exception.h"
-#include "module.h"
-#include "toolbuttonaccessible.h"
+#include "platform/application.h"
+#include "platform/dialogs.h"
+#include "platform/exception.h"
+#include "platform/module.h"
+#include "platform/toolbuttonaccessible.h"
+#include "tests/support/dialogscript.h"
 
 #include <QAccessible>
 #include <QMenu>

@@ -1,6 +1,6 @@
-#include "dialogscript.h"
+#include "tests/support/dialogscript.h"
 
-#include "dialogs.h"
+#include "platform/dialogs.h"
 
 #include <QAbstractButton>
 

@@ -1,4 +1,4 @@
-#include "loginanswer.h"
+#include "tests/support/loginanswer.h"
 
 #include <QDialog>
 #include <QLabel>

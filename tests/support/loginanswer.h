@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialogscript.h"
+#include "tests/support/dialogscript.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "odbcfixture.h"
+#include "tests/support/odbcfixture.h"
 
 #include <QFile>
 

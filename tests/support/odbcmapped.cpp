@@ -1,4 +1,4 @@
-#include "odbcmapped.h"
+#include "tests/support/odbcmapped.h"
 
 #include <QByteArrayList>
 #include <QFile>

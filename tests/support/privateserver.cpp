@@ -1,4 +1,4 @@
-#include "privateserver.h"
+#include "tests/support/privateserver.h"
 
 #include <QProcess>
 

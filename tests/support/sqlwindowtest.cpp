@@ -1,4 +1,4 @@
-#include "sqlwindowtest.h"
+#include "tests/support/sqlwindowtest.h"
 
 namespace SqlWindowTest {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "dialogscript.h"
-#include "loginanswer.h"
-#include "mdi.h"
-#include "plusmemo.h"
-#include "sql.h"
+#include "editor/plusmemo.h"
+#include "tests/support/dialogscript.h"
+#include "tests/support/loginanswer.h"
+#include "workbench/mdi.h"
+#include "workbench/sql.h"
 
 // The window's parts, for part<T>().
 #include <QAbstractItemModel>

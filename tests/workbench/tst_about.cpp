@@ -1,11 +1,11 @@
-#include "about.h"
-#include "desktop.h"
-#include "dialogscript.h"
-#include "exception.h"
-#include "maker.h"
-#include "mdi.h"
-#include "odbcfixture.h"
-#include "odbcmapped.h"
+#include "platform/desktop.h"
+#include "platform/exception.h"
+#include "tests/support/dialogscript.h"
+#include "tests/support/odbcfixture.h"
+#include "tests/support/odbcmapped.h"
+#include "workbench/about.h"
+#include "workbench/maker.h"
+#include "workbench/mdi.h"
 
 #include <QLabel>
 #include <QMenu>

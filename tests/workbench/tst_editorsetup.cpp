@@ -1,6 +1,6 @@
-#include "editorsetup.h"
-#include "exthighlighter.h"
-#include "plusmemo.h"
+#include "editor/exthighlighter.h"
+#include "editor/plusmemo.h"
+#include "workbench/editorsetup.h"
 
 #include <QTest>
 

@@ -1,10 +1,10 @@
-#include "dialogscript.h"
-#include "mdi.h"
-#include "odbcfixture.h"
-#include "odbcmapped.h"
-#include "plusmemo.h"
-#include "sql.h"
-#include "sqlwindowtest.h"
+#include "editor/plusmemo.h"
+#include "tests/support/dialogscript.h"
+#include "tests/support/odbcfixture.h"
+#include "tests/support/odbcmapped.h"
+#include "tests/support/sqlwindowtest.h"
+#include "workbench/mdi.h"
+#include "workbench/sql.h"
 
 #include <QLabel>
 #include <QMdiArea>

@@ -1,9 +1,9 @@
-#include "application.h"
-#include "fakeocicontrol.h"
-#include "odbcfixture.h"
-#include "odbcmapped.h"
-#include "sddatabase.h"
-#include "sqlwindowtest.h"
+#include "dataaccess/sddatabase.h"
+#include "platform/application.h"
+#include "tests/dataaccess/oracle/fakeoci/fakeocicontrol.h"
+#include "tests/support/odbcfixture.h"
+#include "tests/support/odbcmapped.h"
+#include "tests/support/sqlwindowtest.h"
 
 #include <QTemporaryDir>
 #include <QToolButton>

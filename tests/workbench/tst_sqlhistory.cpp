@@ -1,5 +1,5 @@
-#include "exception.h"
-#include "sqlhistory.h"
+#include "platform/exception.h"
+#include "workbench/sqlhistory.h"
 
 #include <QTest>
 

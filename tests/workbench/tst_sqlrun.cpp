@@ -1,7 +1,7 @@
-#include "odbcfixture.h"
-#include "odbcmapped.h"
-#include "plusmemo.h"
-#include "sqlwindowtest.h"
+#include "editor/plusmemo.h"
+#include "tests/support/odbcfixture.h"
+#include "tests/support/odbcmapped.h"
+#include "tests/support/sqlwindowtest.h"
 
 #include <QScrollBar>
 #include <QTabWidget>

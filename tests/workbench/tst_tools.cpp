@@ -1,4 +1,4 @@
-#include "tools.h"
+#include "workbench/tools.h"
 
 #include <QRegularExpression>
 #include <QTest>

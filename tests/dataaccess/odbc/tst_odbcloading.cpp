@@ -1,6 +1,6 @@
-#include "../logins.h"
-#include "exception.h"
-#include "sddatabase.h"
+#include "dataaccess/sddatabase.h"
+#include "platform/exception.h"
+#include "tests/dataaccess/logins.h"
 
 #include <QTest>
 

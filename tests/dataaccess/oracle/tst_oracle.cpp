@@ -1,11 +1,11 @@
-#include "clientconnection.h"
-#include "dialogscript.h"
-#include "exception.h"
-#include "fakeocicontrol.h"
-#include "loginanswer.h"
-#include "resultmodel.h"
-#include "sddatabase.h"
-#include "sdquery.h"
+#include "dataaccess/clientconnection.h"
+#include "dataaccess/resultmodel.h"
+#include "dataaccess/sddatabase.h"
+#include "dataaccess/sdquery.h"
+#include "platform/exception.h"
+#include "tests/dataaccess/oracle/fakeoci/fakeocicontrol.h"
+#include "tests/support/dialogscript.h"
+#include "tests/support/loginanswer.h"
 
 #include <QTest>
 

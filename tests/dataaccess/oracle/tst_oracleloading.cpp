@@ -1,5 +1,5 @@
-#include "clientconnection.h"
-#include "exception.h"
+#include "dataaccess/clientconnection.h"
+#include "platform/exception.h"
 
 #include <QTest>
 

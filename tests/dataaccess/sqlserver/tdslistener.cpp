@@ -1,4 +1,4 @@
-#include "tdslistener.h"
+#include "tests/dataaccess/sqlserver/tdslistener.h"
 
 #include <cstring>
 

@@ -1,11 +1,11 @@
-#include "dialogscript.h"
-#include "exception.h"
-#include "loginanswer.h"
-#include "odbcfixture.h"
-#include "resultmodel.h"
-#include "sddatabase.h"
-#include "sdquery.h"
-#include "tdslistener.h"
+#include "dataaccess/resultmodel.h"
+#include "dataaccess/sddatabase.h"
+#include "dataaccess/sdquery.h"
+#include "platform/exception.h"
+#include "tests/dataaccess/sqlserver/tdslistener.h"
+#include "tests/support/dialogscript.h"
+#include "tests/support/loginanswer.h"
+#include "tests/support/odbcfixture.h"
 
 #include <QCoreApplication>
 #include <QFile>

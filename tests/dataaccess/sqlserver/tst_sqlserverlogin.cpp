@@ -1,5 +1,5 @@
-#include "exception.h"
-#include "sqlserverlogin.h"
+#include "dataaccess/sqlserver/sqlserverlogin.h"
+#include "platform/exception.h"
 
 #include <QTest>
 

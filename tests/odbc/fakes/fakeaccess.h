@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fakeodbc.h"
+#include "tests/odbc/fakes/fakeodbc.h"
 
 #include <QByteArrayList>
 

@@ -1,6 +1,6 @@
 // A stand-in for the driver manager (FAKE_DRIVER_MANAGER) or the installer (FAKE_INSTALLER),
 // with the results a test asks for. FAKE_LACKING leaves some entry points out.
-#include "fakeodbc.h"
+#include "tests/odbc/fakes/fakeodbc.h"
 
 #include <sqlext.h>
 

@@ -1,6 +1,6 @@
 // A stand-in for the Oracle client library: just enough of its calls, with its return codes,
 // handle rules and error records, for the binding to run every path without a server.
-#include "fakeoci.h"
+#include "tests/dataaccess/oracle/fakeoci/fakeoci.h"
 
 #include <cctype>
 #include <cstdio>

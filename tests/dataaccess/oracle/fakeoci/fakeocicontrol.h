@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fakeoci.h"
-#include "module.h"
+#include "platform/module.h"
+#include "tests/dataaccess/oracle/fakeoci/fakeoci.h"
 
 #include <QtGlobal>
 
