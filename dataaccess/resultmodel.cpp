@@ -1,8 +1,7 @@
 #include "dataaccess/resultmodel.h"
 
-#include "platform/application.h"
 #include "platform/exception.h"
-#include "platform/waitcursor.h"
+#include "platform/guard.h"
 
 #include <algorithm>
 
@@ -56,6 +55,19 @@ QString displayText(QByteArrayView cell, ColumnInfo::Kind kind)
 }
 
 } // namespace
+
+// Announces a read of the cursor for its lifetime, its end also on failure.
+class ResultModel::FetchScope
+{
+public:
+    explicit FetchScope(ResultModel &model) : m_model(model) { emit m_model.fetchStarted(); }
+    ~FetchScope() { emit m_model.fetchFinished(); }
+    FetchScope(const FetchScope &) = delete;
+    FetchScope &operator=(const FetchScope &) = delete;
+
+private:
+    ResultModel &m_model;
+};
 
 ResultModel::ResultModel(QObject *parent) : QAbstractTableModel(parent) { }
 
@@ -132,7 +144,7 @@ void ResultModel::fetchMore(const QModelIndex &parent)
             return;
         QString error;
         {
-            WaitCursor wait;
+            const FetchScope scope(*this);
             readMore(error);
         }
         if (!error.isNull())
@@ -147,7 +159,7 @@ void ResultModel::fetchAll()
             return;
         QString error;
         {
-            WaitCursor wait;
+            const FetchScope scope(*this);
             for (bool more = true; more;) {
                 more = readMore(error);
                 emit fetchProgress(m_rows);

@@ -50,8 +50,14 @@ signals:
     void fetchFailed(const QString &message);
     // fetchAll() has read this many rows so far.
     void fetchProgress(int rows);
+    // A read of the cursor begins (fetchMore, fetchAll), and it has ended, also on failure:
+    // the grid shows the wait cursor in between.
+    void fetchStarted();
+    void fetchFinished();
 
 private:
+    class FetchScope;
+
     QVariant cellData(const QModelIndex &index, int role) const;
     // Reads and inserts one block; false once the cursor is done (its end, or a failure).
     bool readMore(QString &error);

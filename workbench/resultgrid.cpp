@@ -102,4 +102,10 @@ void SetupResultGrid(QAbstractItemView &view)
 {
     view.installEventFilter(new GridKeys(view));
     view.setItemDelegate(new GridDelegate(&view));
+    if (auto *model = qobject_cast<ResultModel *>(view.model())) {
+        QObject::connect(model, &ResultModel::fetchStarted, &view,
+                         app::guard([] { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }));
+        QObject::connect(model, &ResultModel::fetchFinished, &view,
+                         app::guard([] { QGuiApplication::restoreOverrideCursor(); }));
+    }
 }

@@ -110,6 +110,31 @@ private slots:
         QVERIFY(grid->model()->canFetchMore({}));
     }
 
+    // The wait cursor shows while the grid reads rows, by scrolling and by Ctrl+End, and goes
+    // when the reading ends.
+    void readingShowsTheWaitCursor()
+    {
+        Tf_sql *w = connected(QStringLiteral("Lite"));
+        run(w, numbers(QStringLiteral("Lite"), 5500));
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QTableView *grid = view(w);
+        QList<int> shapes; // the override cursor's shape at each block inserted, -1 for none
+        connect(grid->model(), &QAbstractItemModel::rowsInserted, this, [&shapes] {
+            const QCursor *cursor = QGuiApplication::overrideCursor();
+            shapes << (cursor ? int(cursor->shape()) : -1);
+        });
+        QScrollBar *bar = grid->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QCOMPARE(shapes, QList<int>{Qt::WaitCursor});
+        QVERIFY(!QGuiApplication::overrideCursor());
+
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(grid->model()->rowCount(), 5500);
+        QCOMPARE(shapes, QList<int>(5, Qt::WaitCursor));
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
     void failureOnTheWayKeepsTheRowsRead()
     {
         SKIP_WITHOUT_SERVER(QStringLiteral("Stream"));
@@ -127,6 +152,7 @@ private slots:
         QVERIFY2(boxes.first().contains(QStringLiteral("division by zero")),
                  qPrintable(boxes.first()));
         QVERIFY(logEndsWith(w, boxes.first()));
+        QVERIFY(!QGuiApplication::overrideCursor());
         const int rows = model->rowCount();
         QVERIFY2(rows >= 4000 && rows < 4500, qPrintable(QString::number(rows)));
         QVERIFY(!model->canFetchMore({}));
