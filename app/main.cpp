@@ -2,5 +2,5 @@
 
 int main(int argc, char **argv)
 {
-    return TarnixMain(argc, argv);
+    return tarnixMain(argc, argv);
 }

@@ -86,7 +86,7 @@ int ResultModel::columnCount(const QModelIndex &parent) const
 QVariant ResultModel::data(const QModelIndex &index, int role) const
 {
     QVariant out;
-    app::guarded([&] { out = cellData(index, role); });
+    App::guarded([&] { out = cellData(index, role); });
     return out;
 }
 
@@ -117,7 +117,7 @@ QVariant ResultModel::cellData(const QModelIndex &index, int role) const
 QVariant ResultModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     QVariant out;
-    app::guarded([&] {
+    App::guarded([&] {
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
             && section < m_columns.size())
             out = QString::fromUtf8(m_columns[section].name);
@@ -139,7 +139,7 @@ bool ResultModel::canFetchMore(const QModelIndex &parent) const
 
 void ResultModel::fetchMore(const QModelIndex &parent)
 {
-    app::guarded([&] {
+    App::guarded([&] {
         if (parent.isValid() || !m_cursor)
             return;
         QString error;
@@ -154,7 +154,7 @@ void ResultModel::fetchMore(const QModelIndex &parent)
 
 void ResultModel::fetchAll()
 {
-    app::guarded([&] {
+    App::guarded([&] {
         if (!m_cursor)
             return;
         QString error;

@@ -1,9 +1,9 @@
 #include "dataaccess/sddatabase.h"
 
 #include "dataaccess/clientconnection.h"
+#include "dataaccess/databasesession.h"
 #include "dataaccess/logindialog.h"
 #include "dataaccess/sdquery.h"
-#include "dataaccess/session.h"
 #include "platform/dialogs.h"
 #include "platform/exception.h"
 #include "platform/text.h"
@@ -46,13 +46,13 @@ struct TSDDatabase::Private
 
 TSDDatabase::TSDDatabase(QObject *owner) : QObject(owner), d(new Private)
 {
-    Session::instance().add(this);
+    DatabaseSession::instance().add(this);
 }
 
 TSDDatabase::~TSDDatabase()
 {
     Close();
-    Session::instance().remove(this);
+    DatabaseSession::instance().remove(this);
 }
 
 QString TSDDatabase::DatabaseName() const
@@ -66,7 +66,7 @@ void TSDDatabase::setDatabaseName(const QString &name)
         return;
     if (Connected())
         throw openDatabaseRefusal();
-    TSDDatabase *other = Session::instance().findDatabase(name);
+    TSDDatabase *other = DatabaseSession::instance().findDatabase(name);
     if (other && other != this)
         throw Exception(QStringLiteral("Duplicate database name '%1'").arg(name));
     d->name = name;
@@ -74,7 +74,7 @@ void TSDDatabase::setDatabaseName(const QString &name)
 
 QString TSDDatabase::SessionName() const
 {
-    return Session::name();
+    return DatabaseSession::name();
 }
 
 QByteArray TSDDatabase::RemoteDatabase() const
@@ -162,7 +162,7 @@ void TSDDatabase::Open()
 
 QByteArray TSDDatabase::login()
 {
-    Session &session = Session::instance();
+    DatabaseSession &session = DatabaseSession::instance();
     if (d->userName.isEmpty())
         d->userName = session.firstLogin(d->target);
     LoginDialog dialog(d->name, d->userName);
@@ -177,23 +177,23 @@ void TSDDatabase::Close()
 {
     if (!Connected())
         return;
-    for (TSDQuery *query : Session::instance().queriesOf(d->name))
+    for (TSDQuery *query : DatabaseSession::instance().queriesOf(d->name))
         query->Close();
     d->connection.reset();
     d->version.reset();
 }
 
-QString TSDDatabase::ServerVersion() const
+QString TSDDatabase::serverVersion() const
 {
     return d->versionInfo().text;
 }
 
-quint32 TSDDatabase::ServerVersionNumber() const
+quint32 TSDDatabase::serverVersionNumber() const
 {
     return d->versionInfo().server;
 }
 
-quint32 TSDDatabase::ClientVersionNumber() const
+quint32 TSDDatabase::clientVersionNumber() const
 {
     return d->versionInfo().client;
 }

@@ -45,9 +45,9 @@ public:
 
     // Read from the server at the first request after the open, so that a failure of the
     // read is no failure of the open; held until the close. Empty or 0 while closed.
-    QString ServerVersion() const;       // the version text
-    quint32 ServerVersionNumber() const; // major in the high 16 bits, minor in the low
-    quint32 ClientVersionNumber() const;
+    QString serverVersion() const;       // the version text
+    quint32 serverVersionNumber() const; // major in the high 16 bits, minor in the low
+    quint32 clientVersionNumber() const;
 
     // The user name that the next login dialog offers: the one of the last confirmed login.
     QString userName() const;

@@ -1,10 +1,10 @@
 #include "dataaccess/sdquery.h"
 
 #include "dataaccess/clientconnection.h"
+#include "dataaccess/databasesession.h"
 #include "dataaccess/parameterscan.h"
 #include "dataaccess/resultmodel.h"
 #include "dataaccess/sddatabase.h"
-#include "dataaccess/session.h"
 #include "platform/exception.h"
 #include "platform/text.h"
 #include "platform/waitcursor.h"
@@ -34,13 +34,13 @@ struct TSDQuery::Private
 
 TSDQuery::TSDQuery(QObject *owner) : QObject(owner), d(new Private)
 {
-    Session::instance().add(this);
+    DatabaseSession::instance().add(this);
     connect(&d->model, &ResultModel::fetchFailed, this, &TSDQuery::fetchFailed);
 }
 
 TSDQuery::~TSDQuery()
 {
-    Session::instance().remove(this);
+    DatabaseSession::instance().remove(this);
 }
 
 QString TSDQuery::DatabaseName() const
@@ -79,7 +79,7 @@ void TSDQuery::setActive(bool on)
 
 ClientConnection &TSDQuery::connection() const
 {
-    TSDDatabase *db = Session::instance().findDatabase(d->name);
+    TSDDatabase *db = DatabaseSession::instance().findDatabase(d->name);
     if (!db)
         throw Exception(QStringLiteral("Unknown database '%1'").arg(d->name));
     db->Open(); // an open connection stays as it is
@@ -103,7 +103,7 @@ void TSDQuery::Close()
     d->active = false;
 }
 
-void TSDQuery::ExecSQL()
+void TSDQuery::execSql()
 {
     Close();
     checkStatement(d->sql);

@@ -28,7 +28,7 @@ public:
     void setActive(bool on);
     void Open();    // runs the statement as a result set; throws on failure and stays closed
     void Close();   // the model empties; closing a closed query does nothing
-    void ExecSQL(); // runs the statement without a result set; stays closed
+    void execSql(); // runs the statement without a result set; stays closed
 
     // The rows of the open result set, fetched in blocks as the view asks for them.
     ResultModel *model() const;

@@ -265,7 +265,7 @@ void EditorAccessible::insertText(int offset, const QString &text)
 void EditorAccessible::replaceText(int startOffset, int endOffset, const QString &text)
 {
     // Called from the accessibility bus, like an event handler.
-    app::guarded([&] {
+    App::guarded([&] {
         const TextOffsets offsets(memo());
         const qsizetype from = offsets.positionOf(qMin(startOffset, endOffset));
         const qsizetype to = offsets.positionOf(qMax(startOffset, endOffset));

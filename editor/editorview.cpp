@@ -2,7 +2,7 @@
 
 #include <Qsci/qsciscintillabase.h>
 
-namespace editorview {
+namespace EditorView {
 
 void applyViewSettings(QsciScintillaBase &editor)
 {
@@ -29,4 +29,4 @@ void applyViewSettings(QsciScintillaBase &editor)
     send(Base::SCI_SETPOSITIONCACHE, 1 << 18);
 }
 
-} // namespace editorview
+} // namespace EditorView

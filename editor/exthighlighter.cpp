@@ -95,14 +95,14 @@ void TExtHighlighter::rebuild()
 {
     m_looks.clear();
     m_classStyle.assign(1, 0);
-    QList<highlight::KeywordRule> keywords;
+    QList<Highlight::KeywordRule> keywords;
     for (const TKeywordEntry &e : std::as_const(m_keywords)) {
         if (e.Context == 0 || e.ParentContext != 0 || e.Keyword.isEmpty())
             continue;
         keywords.append({e.Keyword, bool(e.Options & 1), bool(e.Options & 2)});
         m_classStyle.push_back(quint8(styleFor({e.Style, e.BackColor, e.TextColor})));
     }
-    QList<highlight::RegionRule> regions;
+    QList<Highlight::RegionRule> regions;
     for (const TStartStopKeyEntry &e : std::as_const(m_keys)) {
         if (e.Context == 0 || e.ParentContext != 0 || e.StartKey.isEmpty())
             continue;
@@ -110,7 +110,7 @@ void TExtHighlighter::rebuild()
             {e.StartKey, e.StopKey, bool(e.Options & 1), bool(e.Options & 2), e.StopAtLineEnd});
         m_classStyle.push_back(quint8(styleFor({e.Style, e.BackColor, e.TextColor})));
     }
-    m_rules = highlight::Rules(keywords, regions, m_separators);
+    m_rules = Highlight::Rules(keywords, regions, m_separators);
     const qsizetype looks = m_looks.size();
     m_twin.fill(0);
     m_twin[0] = quint8(styleNumber(looks));
@@ -213,7 +213,7 @@ void TExtHighlighter::setFont(const QFont &font, int)
 
 void TExtHighlighter::styleText(int start, int end)
 {
-    app::guarded([&] { styleLines(start, end); });
+    App::guarded([&] { styleLines(start, end); });
 }
 
 namespace {
@@ -268,7 +268,7 @@ void TExtHighlighter::styleLines(int start, int end)
         char *out = styles.data() + (p - from);
         const QByteArrayView lineText(text + p, e - p);
         state = m_rules.scanLine(lineText, state, out, m_classStyle.data());
-        styleruns::alternate(lineText, out, m_twin.data());
+        StyleRuns::alternate(lineText, out, m_twin.data());
         const char eolStyle
             = state ? char(m_classStyle[size_t(m_rules.keywordCount() + state)]) : 0;
         std::fill(out + (e - p), out + (next - p), eolStyle);

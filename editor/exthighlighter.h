@@ -91,7 +91,7 @@ private:
     QList<TKeywordEntry> m_keywords;
     QList<TStartStopKeyEntry> m_keys;
     QByteArray m_separators;
-    highlight::Rules m_rules;
+    Highlight::Rules m_rules;
     std::vector<quint8> m_classStyle; // a rule class of the engine -> style number
     QList<Look> m_looks;              // style number -> look, by styleNumber()
     std::array<quint8, 256> m_twin{}; // style number -> its twin

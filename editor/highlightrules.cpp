@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-namespace highlight {
+namespace Highlight {
 
 namespace {
 
@@ -324,4 +324,4 @@ QList<Run> Rules::runs(QByteArrayView line, int state, int *endState) const
     return result;
 }
 
-} // namespace highlight
+} // namespace Highlight

@@ -8,7 +8,7 @@
 #include <array>
 
 // The highlighter's matching rules on plain bytes: no widgets, no Scintilla.
-namespace highlight {
+namespace Highlight {
 
 struct KeywordRule
 {
@@ -103,4 +103,4 @@ private:
     qsizetype m_longestWord = 0;
 };
 
-} // namespace highlight
+} // namespace Highlight

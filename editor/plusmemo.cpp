@@ -84,12 +84,12 @@ TPlusMemo::TPlusMemo(QWidget *parent) : ScintillaEdit(parent), m_font(font())
     bindKeys();
     connect(this, &Base::SCN_MODIFIED, this,
             [this](int position, int type, const char *text, int length, int, int, int, int, int,
-                   int) { app::guarded([&] { onModified(position, type, text, length); }); });
-    connect(this, &Base::SCN_CHARADDED, this, app::guard([this](int) { m_charTyped = true; }));
+                   int) { App::guarded([&] { onModified(position, type, text, length); }); });
+    connect(this, &Base::SCN_CHARADDED, this, App::guard([this](int) { m_charTyped = true; }));
     connect(this, &QsciScintilla::cursorPositionChanged, this,
-            app::guard([this](int, int) { updateCaret(); }));
+            App::guard([this](int, int) { updateCaret(); }));
     // Typing moves the caret with a change of the content alone: any update may have moved it.
-    connect(this, &Base::SCN_UPDATEUI, this, app::guard([this](int) {
+    connect(this, &Base::SCN_UPDATEUI, this, App::guard([this](int) {
                 tellInsertion();
                 EditorAccessible::caretMoved(*this);
             }));
@@ -108,7 +108,7 @@ void TPlusMemo::applySettings()
     SendScintilla(SCI_SETUNDOCOLLECTION, 0);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETMODEVENTMASK, SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE);
-    editorview::applyViewSettings(*this);
+    EditorView::applyViewSettings(*this);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     SendScintilla(SCI_SETWORDCHARS, 0UL, editorWordChars().constData());
     setOverwriteMode(false);
@@ -166,30 +166,30 @@ bool TPlusMemo::runKeyCommand(const QKeyEvent &e, bool perform)
 }
 
 // Scintilla's own Ctrl+Home and Ctrl+End wrap every line of a big script first.
-void TPlusMemo::moveToTextEdge(textedge::Edge edge, bool extend)
+void TPlusMemo::moveToTextEdge(TextEdge::Edge edge, bool extend)
 {
-    asAction([&] { textedge::moveCaretTo(*this, edge, extend); });
+    asAction([&] { TextEdge::moveCaretTo(*this, edge, extend); });
     updateCaret();
 }
 
 void TPlusMemo::moveToTextStart()
 {
-    moveToTextEdge(textedge::Edge::Start, false);
+    moveToTextEdge(TextEdge::Edge::Start, false);
 }
 
 void TPlusMemo::selectToTextStart()
 {
-    moveToTextEdge(textedge::Edge::Start, true);
+    moveToTextEdge(TextEdge::Edge::Start, true);
 }
 
 void TPlusMemo::moveToTextEnd()
 {
-    moveToTextEdge(textedge::Edge::End, false);
+    moveToTextEdge(TextEdge::Edge::End, false);
 }
 
 void TPlusMemo::selectToTextEnd()
 {
-    moveToTextEdge(textedge::Edge::End, true);
+    moveToTextEdge(TextEdge::Edge::End, true);
 }
 
 bool TPlusMemo::event(QEvent *e)
@@ -205,7 +205,7 @@ bool TPlusMemo::event(QEvent *e)
 void TPlusMemo::keyPressEvent(QKeyEvent *e)
 {
     bool handled = false;
-    app::guarded([&] { handled = runKeyCommand(*e, true); });
+    App::guarded([&] { handled = runKeyCommand(*e, true); });
     if (handled) {
         e->accept();
         return;
@@ -213,7 +213,7 @@ void TPlusMemo::keyPressEvent(QKeyEvent *e)
     m_tabTyped = e->key() == Qt::Key_Tab && (e->modifiers() & ~Qt::KeypadModifier) == 0;
     if (m_tabTyped && selectionSpansLines()) {
         // Scintilla would indent the selected lines; a tab typed over them replaces them.
-        app::guarded([this] {
+        App::guarded([this] {
             asAction([this] { SendScintilla(SCI_REPLACESEL, 0UL, "\t"); });
             updateCaret();
         });
@@ -221,7 +221,7 @@ void TPlusMemo::keyPressEvent(QKeyEvent *e)
         return;
     }
     ScintillaEdit::keyPressEvent(e);
-    app::guarded([this] { updateCaret(); });
+    App::guarded([this] { updateCaret(); });
 }
 
 // While a character is being composed, QScintilla takes the preview text back out through
@@ -263,7 +263,7 @@ void TPlusMemo::mouseDoubleClickEvent(QMouseEvent *e)
     ScintillaEdit::mouseDoubleClickEvent(e);
     if (e->button() != Qt::LeftButton)
         return;
-    app::guarded([&] {
+    App::guarded([&] {
         selectWordAt(e->position().toPoint());
         takeFollowingSeparators();
     });
@@ -318,13 +318,13 @@ void TPlusMemo::takeFollowingSeparators()
 
 void TPlusMemo::contextMenuEvent(QContextMenuEvent *e)
 {
-    app::guarded([&] {
+    App::guarded([&] {
         asAction([&] {
             QMenu menu(this);
             const auto add = [&](const QString &text, bool enabled, auto run) {
                 QAction *action = menu.addAction(text);
                 action->setEnabled(enabled);
-                connect(action, &QAction::triggered, this, app::guard([run](bool) { run(); }));
+                connect(action, &QAction::triggered, this, App::guard([run](bool) { run(); }));
             };
             const bool selected = hasSelectedText();
             add(tr("&Undo"), CanUndo(), [this] { Undo(); });
@@ -399,7 +399,7 @@ void TPlusMemo::onModified(int position, int type, const char *, int length)
         return;
     // A change made from outside any user action is a step of its own; the change event
     // follows once the text has changed.
-    QMetaObject::invokeMethod(this, app::guard([this] {
+    QMetaObject::invokeMethod(this, App::guard([this] {
                                   tellInsertion();
                                   settle();
                                   rememberSelection();
@@ -527,7 +527,7 @@ void TPlusMemo::wholeTextReplaced()
 void TPlusMemo::replaceRange(qsizetype position, qsizetype length, const QByteArray &text)
 {
     asAction([&] {
-        const QByteArray lines = scriptfile::editorText(text);
+        const QByteArray lines = ScriptFile::editorText(text);
         replaceBytes(position, length, lines);
         const qsizetype end = position + lines.size();
         setSelectionPositions(end, end);
@@ -536,7 +536,7 @@ void TPlusMemo::replaceRange(qsizetype position, qsizetype length, const QByteAr
 
 void TPlusMemo::setWholeText(const QByteArray &text)
 {
-    const QByteArray lines = scriptfile::editorText(text);
+    const QByteArray lines = ScriptFile::editorText(text);
     if (lines.isEmpty() && byteCount() == 0)
         return;
     replaceWhole(lines);
@@ -551,7 +551,7 @@ void TPlusMemo::clearLines()
 // should reading fail part way, the editor gets its old text back.
 void TPlusMemo::loadFromFile(const QString &fileName)
 {
-    scriptfile::Reader reader(fileName);
+    ScriptFile::Reader reader(fileName);
     const QByteArray before = bytes();
     {
         QScopedValueRollback quiet(m_quiet, true);

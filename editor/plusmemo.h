@@ -62,7 +62,7 @@ private:
     void applySettings();
     void bindKeys();
     bool runKeyCommand(const QKeyEvent &e, bool perform);
-    void moveToTextEdge(textedge::Edge edge, bool extend);
+    void moveToTextEdge(TextEdge::Edge edge, bool extend);
     void moveToTextStart();
     void selectToTextStart();
     void moveToTextEnd();

@@ -11,13 +11,13 @@ ScintillaEdit::~ScintillaEdit() = default;
 ScintillaEdit::ActionScope::ActionScope(ScintillaEdit &edit) : m_edit(edit)
 {
     if (m_edit.m_actionDepth++ == 0)
-        app::guarded([this] { m_edit.actionStarted(); });
+        App::guarded([this] { m_edit.actionStarted(); });
 }
 
 ScintillaEdit::ActionScope::~ActionScope()
 {
     if (--m_edit.m_actionDepth == 0)
-        app::guarded([this] { m_edit.actionFinished(); });
+        App::guarded([this] { m_edit.actionFinished(); });
 }
 
 qsizetype ScintillaEdit::byteCount() const
@@ -81,41 +81,41 @@ void ScintillaEdit::setSelectionPositions(qsizetype anchor, qsizetype caret)
 
 void ScintillaEdit::keyPressEvent(QKeyEvent *e)
 {
-    app::guarded([&] { asAction([&] { QsciScintilla::keyPressEvent(e); }); });
+    App::guarded([&] { asAction([&] { QsciScintilla::keyPressEvent(e); }); });
 }
 
 void ScintillaEdit::inputMethodEvent(QInputMethodEvent *e)
 {
-    app::guarded([&] { asAction([&] { QsciScintilla::inputMethodEvent(e); }); });
+    App::guarded([&] { asAction([&] { QsciScintilla::inputMethodEvent(e); }); });
 }
 
 void ScintillaEdit::mousePressEvent(QMouseEvent *e)
 {
-    app::guarded([&] { asAction([&] { QsciScintilla::mousePressEvent(e); }); });
+    App::guarded([&] { asAction([&] { QsciScintilla::mousePressEvent(e); }); });
 }
 
 void ScintillaEdit::mouseReleaseEvent(QMouseEvent *e)
 {
-    app::guarded([&] { asAction([&] { QsciScintilla::mouseReleaseEvent(e); }); });
+    App::guarded([&] { asAction([&] { QsciScintilla::mouseReleaseEvent(e); }); });
 }
 
 // A drag that moves text within the editor starts here and drops inside it: one action.
 void ScintillaEdit::mouseMoveEvent(QMouseEvent *e)
 {
-    app::guarded([&] { asAction([&] { QsciScintilla::mouseMoveEvent(e); }); });
+    App::guarded([&] { asAction([&] { QsciScintilla::mouseMoveEvent(e); }); });
 }
 
 void ScintillaEdit::mouseDoubleClickEvent(QMouseEvent *e)
 {
-    app::guarded([&] { asAction([&] { QsciScintilla::mouseDoubleClickEvent(e); }); });
+    App::guarded([&] { asAction([&] { QsciScintilla::mouseDoubleClickEvent(e); }); });
 }
 
 void ScintillaEdit::dropEvent(QDropEvent *e)
 {
-    app::guarded([&] { asAction([&] { QsciScintilla::dropEvent(e); }); });
+    App::guarded([&] { asAction([&] { QsciScintilla::dropEvent(e); }); });
 }
 
 void ScintillaEdit::contextMenuEvent(QContextMenuEvent *e)
 {
-    app::guarded([&] { asAction([&] { QsciScintilla::contextMenuEvent(e); }); });
+    App::guarded([&] { asAction([&] { QsciScintilla::contextMenuEvent(e); }); });
 }

@@ -16,7 +16,7 @@
 #include <unistd.h>
 #endif
 
-namespace scriptfile {
+namespace ScriptFile {
 
 QByteArray editorText(QByteArray &&bytes)
 {
@@ -136,4 +136,4 @@ QByteArray Reader::next()
     return {};
 }
 
-} // namespace scriptfile
+} // namespace ScriptFile

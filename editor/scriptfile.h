@@ -8,7 +8,7 @@
 
 class QFile;
 
-namespace scriptfile {
+namespace ScriptFile {
 
 // The editor's text from raw bytes: everything up to the first NUL, with CR LF, LF CR, a lone
 // CR and a lone LF each made one LF. The first form converts the bytes where they are.
@@ -41,4 +41,4 @@ private:
     bool m_done = false;
 };
 
-} // namespace scriptfile
+} // namespace ScriptFile

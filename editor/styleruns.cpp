@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace styleruns {
+namespace StyleRuns {
 
 namespace {
 
@@ -36,4 +36,4 @@ void alternate(QByteArrayView line, char *styles, const quint8 *twin)
     }
 }
 
-} // namespace styleruns
+} // namespace StyleRuns

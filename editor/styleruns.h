@@ -9,9 +9,9 @@
 // style or that style's twin (drawn alike) by turns makes nearly every run one that the cache
 // already holds. The words begin where word wrap may break a line anyway, after a space or a
 // tab, so the lines wrap as they would without the twins.
-namespace styleruns {
+namespace StyleRuns {
 
 // Gives each word of line the style it has in styles or, every other word, twin[style].
 void alternate(QByteArrayView line, char *styles, const quint8 *twin);
 
-} // namespace styleruns
+} // namespace StyleRuns

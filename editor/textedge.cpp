@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace textedge {
+namespace TextEdge {
 
 void moveCaretTo(QsciScintillaBase &editor, Edge edge, bool extend)
 {
@@ -43,4 +43,4 @@ void moveCaretTo(QsciScintillaBase &editor, Edge edge, bool extend)
     send(Base::SCI_CHOOSECARETX);
 }
 
-} // namespace textedge
+} // namespace TextEdge

@@ -5,7 +5,7 @@ class QsciScintillaBase;
 // Ctrl+Home and Ctrl+End. Scintilla's own commands wrap every line not yet wrapped before they
 // scroll (as any caret move past those lines does), which in a big script just loaded takes
 // seconds; these wrap only the page they show.
-namespace textedge {
+namespace TextEdge {
 
 enum class Edge { Start, End };
 
@@ -13,4 +13,4 @@ enum class Edge { Start, End };
 // scrolls its line into view.
 void moveCaretTo(QsciScintillaBase &editor, Edge edge, bool extend);
 
-} // namespace textedge
+} // namespace TextEdge

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-using namespace highlight;
+using namespace Highlight;
 
 namespace {
 
@@ -54,7 +54,7 @@ bool startsWith(QByteArrayView line, qsizetype pos, const QByteArray &key, bool 
 }
 
 // The rules written out plainly, one table entry at a time, to hold the engine against.
-namespace reference {
+namespace Reference {
 
 char upper(char c)
 {
@@ -150,7 +150,7 @@ int scan(const Tables &t, QByteArrayView line, int state, std::vector<int> &cls)
     return next;
 }
 
-} // namespace reference
+} // namespace Reference
 
 // Runs cover the line without gaps; a region that begins on this line begins at its start
 // key; the state handed on names a region or none.
@@ -192,7 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         checkLine(rules, regions, line, state, next, runs);
         classes.resize(size_t(line.size()));
         check(rules.scanLine(line, state, classes.data()) == next);
-        check(reference::scan(tables, line, state, expected) == next);
+        check(Reference::scan(tables, line, state, expected) == next);
         check(std::equal(classes.begin(), classes.end(), expected.begin(), expected.end()));
         state = next;
     }

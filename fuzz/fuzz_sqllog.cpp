@@ -1,5 +1,5 @@
 // The log's line appending: whatever the lines hold, the log only grows at its end, keeps
-// every character, and AddLine leaves exactly one line break between lines.
+// every character, and addLine leaves exactly one line break between lines.
 #include "workbench/sqllog.h"
 
 #include <QApplication>
@@ -53,10 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int ops = 0; in.remaining_bytes() > 0 && ops < 64; ++ops) {
         const QString s = line(in);
         if (in.ConsumeBool()) {
-            SqlLog::AddText(log, s);
+            SqlLog::addText(log, s);
             shown += asShown(s);
         } else {
-            SqlLog::AddLine(log, s);
+            SqlLog::addLine(log, s);
             if (shown.isEmpty() || shown.endsWith(u'\n'))
                 shown += asShown(s + u'\n');
             else

@@ -6,7 +6,7 @@
 
 #include <QString>
 
-namespace Odbc {
+namespace OdbcBinding {
 
 namespace {
 
@@ -63,7 +63,7 @@ const std::array<EntryPoint *, bindingCount> &bindingTable()
     return table;
 }
 
-} // namespace Odbc
+} // namespace OdbcBinding
 
 namespace {
 
@@ -71,14 +71,14 @@ Module::Handle hOdbcCp = nullptr;
 Module::Handle hOdbc = nullptr;
 
 // Loads one library and binds its slots in table order; a name it lacks stays absent.
-Module::Handle loadAndBind(const char *fileName, Odbc::Library library)
+Module::Handle loadAndBind(const char *fileName, OdbcBinding::Library library)
 {
     Module::Handle module = Module::load(fileName);
     if (!module) {
         Dialogs::warning(QStringLiteral("Nenactena ") + QString::fromLocal8Bit(fileName));
         return module;
     }
-    for (Odbc::EntryPoint *slot : Odbc::bindingTable()) {
+    for (OdbcBinding::EntryPoint *slot : OdbcBinding::bindingTable()) {
         if (slot->library() != library)
             continue;
         if (void *address = Module::symbol(module, slot->name()))
@@ -87,9 +87,9 @@ Module::Handle loadAndBind(const char *fileName, Odbc::Library library)
     return module;
 }
 
-void unbind(Odbc::Library library)
+void unbind(OdbcBinding::Library library)
 {
-    for (Odbc::EntryPoint *slot : Odbc::bindingTable()) {
+    for (OdbcBinding::EntryPoint *slot : OdbcBinding::bindingTable()) {
         if (slot->library() == library)
             slot->bind(nullptr);
     }
@@ -99,17 +99,17 @@ void unbind(Odbc::Library library)
 
 void LoadOdbcLibraries()
 {
-    hOdbcCp = loadAndBind(Libraries::odbcInstaller, Odbc::Library::Installer);
-    hOdbc = loadAndBind(Libraries::odbcDriverManager, Odbc::Library::DriverManager);
+    hOdbcCp = loadAndBind(Libraries::odbcInstaller, OdbcBinding::Library::Installer);
+    hOdbc = loadAndBind(Libraries::odbcDriverManager, OdbcBinding::Library::DriverManager);
 }
 
 void FreeOdbcLibraries()
 {
     // Same order as loading. A slot never points into a released library.
-    unbind(Odbc::Library::Installer);
+    unbind(OdbcBinding::Library::Installer);
     Module::release(hOdbcCp);
     hOdbcCp = nullptr;
-    unbind(Odbc::Library::DriverManager);
+    unbind(OdbcBinding::Library::DriverManager);
     Module::release(hOdbc);
     hOdbc = nullptr;
 }
@@ -122,8 +122,8 @@ void ShowOdbcDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
     SQLSMALLINT textLength = 0;
     SQLSMALLINT record = 1;
     auto next = [&] {
-        return Odbc::SQLGetDiagRec(handleType, handle, record, sqlState, &nativeError, message,
-                                   1000, &textLength);
+        return OdbcBinding::SQLGetDiagRec(handleType, handle, record, sqlState, &nativeError,
+                                          message, 1000, &textLength);
     };
     for (SQLRETURN rc = next(); rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; rc = next()) {
         message[1000] = 0;

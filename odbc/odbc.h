@@ -15,7 +15,7 @@ void LoadOdbcLibraries();
 void FreeOdbcLibraries();
 void ShowOdbcDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle);
 
-namespace Odbc {
+namespace OdbcBinding {
 
 enum class Library { Installer, DriverManager };
 
@@ -95,4 +95,4 @@ extern Entry<decltype(::SQLDescribeCol)> SQLDescribeCol;
 inline constexpr int bindingCount = 26;
 const std::array<EntryPoint *, bindingCount> &bindingTable();
 
-} // namespace Odbc
+} // namespace OdbcBinding

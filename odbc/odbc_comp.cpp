@@ -28,14 +28,14 @@ void TOdbcEnv::Close()
 void TOdbcEnv::ManageDataSources(QWidget *parent)
 {
 #ifdef _WIN32
-    Odbc::SQLManageDataSources(parent ? reinterpret_cast<HWND>(parent->winId()) : nullptr);
+    OdbcBinding::SQLManageDataSources(parent ? reinterpret_cast<HWND>(parent->winId()) : nullptr);
 #else
     // unixODBC hands the dialog to the UI plugin named here, with our widget as its parent.
     ODBCINSTWND window;
     std::memset(&window, 0, sizeof window);
     std::strncpy(window.szUI, Libraries::odbcAdminPlugin, sizeof window.szUI - 1);
     window.hWnd = parent;
-    Odbc::SQLManageDataSources(reinterpret_cast<HWND>(&window));
+    OdbcBinding::SQLManageDataSources(reinterpret_cast<HWND>(&window));
 #endif
     if (!FActive && FHandle != SQL_NULL_HENV) {
         // The handle was freed and names no environment any more: nothing to read with it.
@@ -63,15 +63,15 @@ void TOdbcEnv::SetActive(bool value)
 void TOdbcEnv::AllocEnv()
 {
     SQLHANDLE output = SQL_NULL_HANDLE;
-    Odbc::SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &output);
+    OdbcBinding::SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &output);
     FHandle = static_cast<SQLHENV>(output);
 }
 
 void TOdbcEnv::SetOdbcVersion()
 {
     const SQLULEN version = FVerze == OdbcVer3 ? SQL_OV_ODBC3 : SQL_OV_ODBC2;
-    const SQLRETURN rc = Odbc::SQLSetEnvAttr(FHandle, SQL_ATTR_ODBC_VERSION,
-                                             reinterpret_cast<SQLPOINTER>(version), 0);
+    const SQLRETURN rc = OdbcBinding::SQLSetEnvAttr(FHandle, SQL_ATTR_ODBC_VERSION,
+                                                    reinterpret_cast<SQLPOINTER>(version), 0);
     if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO)
         ShowOdbcDiagnostics(SQL_HANDLE_ENV, FHandle);
 }
@@ -88,8 +88,8 @@ void TOdbcEnv::ReadDataSources()
     SQLSMALLINT descriptionLength = 0;
     SQLUSMALLINT direction = SQL_FETCH_FIRST;
     for (;;) {
-        const SQLRETURN rc = Odbc::SQLDataSources(FHandle, direction, name, 500, &nameLength,
-                                                  description, 500, &descriptionLength);
+        const SQLRETURN rc = OdbcBinding::SQLDataSources(FHandle, direction, name, 500, &nameLength,
+                                                         description, 500, &descriptionLength);
         if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO)
             break;
         name[1000] = description[1000] = 0;
@@ -101,5 +101,5 @@ void TOdbcEnv::ReadDataSources()
 
 void TOdbcEnv::FreeEnv()
 {
-    Odbc::SQLFreeHandle(SQL_HANDLE_ENV, FHandle);
+    OdbcBinding::SQLFreeHandle(SQL_HANDLE_ENV, FHandle);
 }

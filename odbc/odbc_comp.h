@@ -31,8 +31,8 @@ public:
     void ManageDataSources(QWidget *parent);
 
     // Names and descriptions as the driver manager returned them, entry for entry.
-    const QByteArrayList &DataSources() const { return FDataSources; }
-    const QByteArrayList &Descriptions() const { return FDescriptions; }
+    const QByteArrayList &dataSources() const { return FDataSources; }
+    const QByteArrayList &descriptions() const { return FDescriptions; }
 
 private:
     void SetActive(bool value);

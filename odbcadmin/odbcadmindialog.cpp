@@ -13,19 +13,19 @@ OdbcAdminDialog::OdbcAdminDialog(QWidget *parent)
 {
     ui->setupUi(this);
     connect(ui->addButton, &QPushButton::clicked, this,
-            app::guard([this](auto &&...) { addDataSource(); }));
+            App::guard([this](auto &&...) { addDataSource(); }));
     connect(ui->configureButton, &QPushButton::clicked, this,
-            app::guard([this](auto &&...) { configureDataSource(); }));
+            App::guard([this](auto &&...) { configureDataSource(); }));
     connect(ui->removeButton, &QPushButton::clicked, this,
-            app::guard([this](auto &&...) { removeDataSource(); }));
+            App::guard([this](auto &&...) { removeDataSource(); }));
     connect(ui->closeButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->pages, &QTabWidget::currentChanged, this,
-            app::guard([this](auto &&...) { updateActions(); }));
+            App::guard([this](auto &&...) { updateActions(); }));
     for (QTreeWidget *tree : {ui->userList, ui->systemList}) {
         connect(tree, &QTreeWidget::itemSelectionChanged, this,
-                app::guard([this](auto &&...) { updateActions(); }));
+                App::guard([this](auto &&...) { updateActions(); }));
         connect(tree, &QTreeWidget::itemDoubleClicked, this,
-                app::guard([this](auto &&...) { configureDataSource(); }));
+                App::guard([this](auto &&...) { configureDataSource(); }));
     }
     refresh();
 }

@@ -13,7 +13,7 @@ extern "C" __attribute__((visibility("default"))) BOOL ODBCManageDataSources(HWN
     BOOL shown = 0;
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return shown; // no widgets to show a dialog with
-    app::guarded([&] {
+    App::guarded([&] {
         OdbcAdmin::OdbcAdminDialog dialog(static_cast<QWidget *>(hWnd));
         Dialogs::exec(dialog);
         shown = 1;

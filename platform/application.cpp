@@ -4,7 +4,7 @@
 #include "platform/exception.h"
 #include "platform/toolbuttonaccessible.h"
 
-namespace app {
+namespace App {
 
 namespace {
 QString &titleStorage()
@@ -62,4 +62,4 @@ bool Application::notify(QObject *receiver, QEvent *event)
     return result;
 }
 
-} // namespace app
+} // namespace App

@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QString>
 
-namespace app {
+namespace App {
 
 void setTitle(const QString &title);
 QString title();
@@ -22,4 +22,4 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 };
 
-} // namespace app
+} // namespace App

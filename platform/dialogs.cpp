@@ -94,7 +94,7 @@ QMessageBox::StandardButton confirm(const QString &text)
 
 void error(const QString &text)
 {
-    showBox(QMessageBox::Critical, app::title(), text, QMessageBox::Ok);
+    showBox(QMessageBox::Critical, App::title(), text, QMessageBox::Ok);
 }
 
 } // namespace Dialogs

@@ -4,7 +4,7 @@
 
 // The one guard of the program, apart from the application object so that code on QtCore
 // alone (a model's virtuals) can run inside it too.
-namespace app {
+namespace App {
 
 // Shows the error box for the exception being handled; nothing for the silent abort.
 void showCurrentException() noexcept;
@@ -19,10 +19,10 @@ template <typename F> void guarded(F &&f) noexcept
     }
 }
 
-// Wraps a slot so that it runs inside the guard: connect(b, &X::clicked, this, app::guard(...)).
+// Wraps a slot so that it runs inside the guard: connect(b, &X::clicked, this, App::guard(...)).
 template <typename F> auto guard(F f)
 {
     return [f = std::move(f)](auto &&...args) { guarded([&] { f(args...); }); };
 }
 
-} // namespace app
+} // namespace App

@@ -3,7 +3,7 @@
 #include <QAccessibleWidget>
 #include <QToolButton>
 
-namespace app {
+namespace App {
 
 namespace {
 
@@ -104,4 +104,4 @@ void installToolButtonAccessible()
     Q_UNUSED(installed);
 }
 
-} // namespace app
+} // namespace App

@@ -10,7 +10,7 @@ ShadowLabel::ShadowLabel(QWidget *parent) : QLabel(parent) { }
 
 void ShadowLabel::paintEvent(QPaintEvent *)
 {
-    app::guarded([this] {
+    App::guarded([this] {
         QPainter p(this);
         p.setFont(font());
         const QRect r = contentsRect();
@@ -37,7 +37,7 @@ GradientBand::GradientBand(QWidget *parent) : QWidget(parent) { }
 
 void GradientBand::paintEvent(QPaintEvent *)
 {
-    app::guarded([this] {
+    App::guarded([this] {
         QPainter p(this);
         QLinearGradient gradient(rect().topLeft(), rect().topRight());
         gradient.setColorAt(0, palette().color(QPalette::Highlight));

@@ -50,7 +50,7 @@ QList<TStartStopKeyEntry> startStopKeys()
 
 } // namespace
 
-void SetupPlusMemo1(TPlusMemo &editor, TExtHighlighter &highlighter)
+void setupPlusMemo1(TPlusMemo &editor, TExtHighlighter &highlighter)
 {
     highlighter.setKeywords(keywords());
     highlighter.setStartStopKeys(startStopKeys());

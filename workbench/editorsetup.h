@@ -4,4 +4,4 @@ class TPlusMemo;
 class TExtHighlighter;
 
 // The SQL window's editor and highlighter settings.
-void SetupPlusMemo1(TPlusMemo &editor, TExtHighlighter &highlighter);
+void setupPlusMemo1(TPlusMemo &editor, TExtHighlighter &highlighter);

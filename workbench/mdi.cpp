@@ -45,34 +45,34 @@ Tf_mdi::Tf_mdi() : ui(new Ui::Tf_mdi)
     OdbcEnv1->setVerze(OdbcVer2);
     createStatusPanels();
     connectMenus();
-    app::guarded([this] { FormCreate(); });
+    App::guarded([this] { FormCreate(); });
 }
 
 Tf_mdi::~Tf_mdi()
 {
     hide();
-    app::guarded([this] { FormDestroy(); });
+    App::guarded([this] { FormDestroy(); });
     // The SQL windows that the frame owns go next, the newest first.
-    const QList<QMdiSubWindow *> windows = ui->ClientArea->subWindowList();
+    const QList<QMdiSubWindow *> windows = ui->clientArea->subWindowList();
     for (auto it = windows.rbegin(); it != windows.rend(); ++it)
         delete *it;
-    ui->ClientArea->disconnect(this); // no menu merging while the frame's parts go
+    ui->clientArea->disconnect(this); // no menu merging while the frame's parts go
     delete OdbcEnv1;
     if (f_mdi == this)
         f_mdi = nullptr;
 }
 
-QMdiArea *Tf_mdi::ClientArea() const
+QMdiArea *Tf_mdi::clientArea() const
 {
-    return ui->ClientArea;
+    return ui->clientArea;
 }
 
 void Tf_mdi::addChild(QMdiSubWindow *child)
 {
     // As the platform places MDI children: each new one a caption's height right of and below
     // the one before, from the top left again once the places reach a third of the way down.
-    const int before = int(ui->ClientArea->subWindowList().size());
-    ui->ClientArea->addSubWindow(child);
+    const int before = int(ui->clientArea->subWindowList().size());
+    ui->clientArea->addSubWindow(child);
     QStyleOptionTitleBar caption;
     caption.initFrom(child);
     const QStyle *style = child->style();
@@ -80,7 +80,7 @@ void Tf_mdi::addChild(QMdiSubWindow *child)
         = qMax(1,
                style->pixelMetric(QStyle::PM_TitleBarHeight, &caption, child)
                    + style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, child));
-    const int places = ui->ClientArea->viewport()->height() / (3 * step) + 1;
+    const int places = ui->clientArea->viewport()->height() / (3 * step) + 1;
     const int place = before % places;
     child->move(place * step, place * step);
 }
@@ -119,20 +119,20 @@ bool Tf_mdi::eventFilter(QObject *watched, QEvent *event)
 
 void Tf_mdi::connectMenus()
 {
-    connect(ui->New1, &QAction::triggered, this, app::guard([this](bool) { NewSqlWindow(); }));
-    connect(ui->Tile1, &QAction::triggered, this, app::guard([this](bool) { Tile1Click(); }));
-    connect(ui->Cascade1, &QAction::triggered, this, app::guard([this](bool) { Cascade1Click(); }));
+    connect(ui->New1, &QAction::triggered, this, App::guard([this](bool) { NewSqlWindow(); }));
+    connect(ui->Tile1, &QAction::triggered, this, App::guard([this](bool) { Tile1Click(); }));
+    connect(ui->Cascade1, &QAction::triggered, this, App::guard([this](bool) { Cascade1Click(); }));
     // Ctrl+F4 closes the active child, as the platform's MDI does. Where the desktop's own
     // close keys hold it already, each child's system menu has it and a second one would
     // make the key ambiguous.
-    if (QKeySequence::keyBindings(QKeySequence::Close).contains(ui->CloseChild->shortcut()))
-        ui->CloseChild->setShortcut(QKeySequence());
-    connect(ui->CloseChild, &QAction::triggered, this,
-            app::guard([this](bool) { ui->ClientArea->closeActiveSubWindow(); }));
-    connect(ui->About2, &QAction::triggered, this, app::guard([this](bool) { About2Click(); }));
-    connect(ui->Windows1, &QMenu::aboutToShow, this, app::guard([this] { fillWindowList(); }));
-    connect(ui->ClientArea, &QMdiArea::subWindowActivated, this,
-            app::guard([this](QMdiSubWindow *w) { mergeChildMenus(w); }));
+    if (QKeySequence::keyBindings(QKeySequence::Close).contains(ui->closeChild->shortcut()))
+        ui->closeChild->setShortcut(QKeySequence());
+    connect(ui->closeChild, &QAction::triggered, this,
+            App::guard([this](bool) { ui->clientArea->closeActiveSubWindow(); }));
+    connect(ui->About2, &QAction::triggered, this, App::guard([this](bool) { About2Click(); }));
+    connect(ui->Windows1, &QMenu::aboutToShow, this, App::guard([this] { fillWindowList(); }));
+    connect(ui->clientArea, &QMdiArea::subWindowActivated, this,
+            App::guard([this](QMdiSubWindow *w) { mergeChildMenus(w); }));
 }
 
 void Tf_mdi::FormCreate()
@@ -156,7 +156,7 @@ void Tf_mdi::Tile1Click()
 {
     // Horizontal tiling: the windows stacked top to bottom, each the full width.
     QList<QMdiSubWindow *> windows;
-    for (QMdiSubWindow *w : ui->ClientArea->subWindowList(QMdiArea::StackingOrder)) {
+    for (QMdiSubWindow *w : ui->clientArea->subWindowList(QMdiArea::StackingOrder)) {
         if (w->isVisible() && !w->isMinimized())
             windows.prepend(w);
     }
@@ -164,7 +164,7 @@ void Tf_mdi::Tile1Click()
         return;
     scrollToOrigin();
     // The area without scroll bars: tiled, the windows fit it and the bars go.
-    const QRect area(QPoint(0, 0), ui->ClientArea->maximumViewportSize());
+    const QRect area(QPoint(0, 0), ui->clientArea->maximumViewportSize());
     const int height = area.height() / int(windows.size());
     for (int i = 0; i < windows.size(); ++i) {
         if (windows[i]->isMaximized())
@@ -178,14 +178,14 @@ void Tf_mdi::Tile1Click()
 void Tf_mdi::Cascade1Click()
 {
     scrollToOrigin();
-    ui->ClientArea->cascadeSubWindows();
+    ui->clientArea->cascadeSubWindows();
 }
 
 void Tf_mdi::scrollToOrigin()
 {
     // The windows are arranged in the client area as it stands unscrolled.
-    ui->ClientArea->horizontalScrollBar()->setValue(0);
-    ui->ClientArea->verticalScrollBar()->setValue(0);
+    ui->clientArea->horizontalScrollBar()->setValue(0);
+    ui->clientArea->verticalScrollBar()->setValue(0);
 }
 
 void Tf_mdi::About2Click()
@@ -214,7 +214,7 @@ bool Tf_mdi::event(QEvent *event)
 {
     if (event->type() == QEvent::StatusTip) {
         const QString tip = static_cast<QStatusTipEvent *>(event)->tip();
-        app::guarded([&] { AppEvents1Hint(tip); });
+        App::guarded([&] { AppEvents1Hint(tip); });
         return true;
     }
     return QMainWindow::event(event);
@@ -225,14 +225,14 @@ void Tf_mdi::mergeChildMenus(QMdiSubWindow *active)
     QList<MenuGroup> child;
     if (auto *sql = qobject_cast<Tf_sql *>(active))
         child = sql->mergedMenus();
-    ShowMenus(*ui->MainMenu1, MergeMenus(groupsOf({ui->File1, ui->Windows1, ui->About1}), child));
+    showMenus(*ui->MainMenu1, mergeMenus(groupsOf({ui->File1, ui->Windows1, ui->About1}), child));
 }
 
 void Tf_mdi::fillWindowList()
 {
     qDeleteAll(m_windowList);
     m_windowList.clear();
-    const QList<QMdiSubWindow *> windows = ui->ClientArea->subWindowList();
+    const QList<QMdiSubWindow *> windows = ui->clientArea->subWindowList();
     if (windows.isEmpty())
         return;
     m_windowList.append(ui->Windows1->addSeparator());
@@ -241,9 +241,9 @@ void Tf_mdi::fillWindowList()
         QAction *entry
             = ui->Windows1->addAction(QStringLiteral("&%1 %2").arg(++number).arg(w->windowTitle()));
         entry->setCheckable(true);
-        entry->setChecked(w == ui->ClientArea->activeSubWindow());
+        entry->setChecked(w == ui->clientArea->activeSubWindow());
         connect(entry, &QAction::triggered, w,
-                app::guard([this, w](bool) { ui->ClientArea->setActiveSubWindow(w); }));
+                App::guard([this, w](bool) { ui->clientArea->setActiveSubWindow(w); }));
         m_windowList.append(entry);
     }
 }
@@ -252,7 +252,7 @@ QList<Tf_sql *> Tf_mdi::closeQueryOrder() const
 {
     QList<Tf_sql *> order;
     const QList<QMdiSubWindow *> windows
-        = ui->ClientArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+        = ui->clientArea->subWindowList(QMdiArea::ActivationHistoryOrder);
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         if (auto *sql = qobject_cast<Tf_sql *>(*it))
             order.append(sql);
@@ -264,13 +264,13 @@ bool Tf_mdi::childrenAgreeToClose() const
 {
     // The first refusal stops the close: the windows after it are not asked.
     const QList<Tf_sql *> order = closeQueryOrder();
-    return std::all_of(order.begin(), order.end(), [](Tf_sql *w) { return w->CloseQuery(); });
+    return std::all_of(order.begin(), order.end(), [](Tf_sql *w) { return w->closeQuery(); });
 }
 
 void Tf_mdi::closeEvent(QCloseEvent *event)
 {
     bool agree = false;
-    app::guarded([&] { agree = childrenAgreeToClose(); });
+    App::guarded([&] { agree = childrenAgreeToClose(); });
     if (!agree) {
         event->ignore();
         return;

@@ -23,7 +23,7 @@ public:
     Tf_mdi();
     ~Tf_mdi() override;
 
-    QMdiArea *ClientArea() const;
+    QMdiArea *clientArea() const;
     // Adds a SQL window at the client area's next default place.
     void addChild(QMdiSubWindow *child);
     QLabel *statusPanel(int index) const;

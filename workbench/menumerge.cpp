@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-QList<QMenu *> MergeMenus(const QList<MenuGroup> &own, const QList<MenuGroup> &child)
+QList<QMenu *> mergeMenus(const QList<MenuGroup> &own, const QList<MenuGroup> &child)
 {
     auto inChild = [&child](int group) {
         return std::any_of(child.begin(), child.end(),
@@ -26,7 +26,7 @@ QList<QMenu *> MergeMenus(const QList<MenuGroup> &own, const QList<MenuGroup> &c
     return menus;
 }
 
-void ShowMenus(QMenuBar &bar, const QList<QMenu *> &menus)
+void showMenus(QMenuBar &bar, const QList<QMenu *> &menus)
 {
     for (QAction *a : bar.actions())
         bar.removeAction(a);

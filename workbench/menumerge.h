@@ -14,6 +14,6 @@ struct MenuGroup
 
 // The bar's menus in ascending group index; the child's menus take the place of the frame's
 // menus of the same index.
-QList<QMenu *> MergeMenus(const QList<MenuGroup> &own, const QList<MenuGroup> &child);
+QList<QMenu *> mergeMenus(const QList<MenuGroup> &own, const QList<MenuGroup> &child);
 // Makes the bar show exactly these menus, in this order.
-void ShowMenus(QMenuBar &bar, const QList<QMenu *> &menus);
+void showMenus(QMenuBar &bar, const QList<QMenu *> &menus);

@@ -22,7 +22,7 @@ protected:
     {
         bool handled = false;
         if (watched == &m_view && event->type() == QEvent::KeyPress)
-            app::guarded([&] { handled = keyPress(*static_cast<QKeyEvent *>(event)); });
+            App::guarded([&] { handled = keyPress(*static_cast<QKeyEvent *>(event)); });
         return handled;
     }
 
@@ -98,14 +98,14 @@ public:
 
 } // namespace
 
-void SetupResultGrid(QAbstractItemView &view)
+void setupResultGrid(QAbstractItemView &view)
 {
     view.installEventFilter(new GridKeys(view));
     view.setItemDelegate(new GridDelegate(&view));
     if (auto *model = qobject_cast<ResultModel *>(view.model())) {
         QObject::connect(model, &ResultModel::fetchStarted, &view,
-                         app::guard([] { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }));
+                         App::guard([] { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }));
         QObject::connect(model, &ResultModel::fetchFinished, &view,
-                         app::guard([] { QGuiApplication::restoreOverrideCursor(); }));
+                         App::guard([] { QGuiApplication::restoreOverrideCursor(); }));
     }
 }

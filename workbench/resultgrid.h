@@ -7,4 +7,4 @@ class QAbstractItemView;
 // Ctrl+End reads the rest of the result and selects its last row, the real last row and not
 // the last one fetched so far; Ctrl+Home selects the first. Both keep the column. A copy takes
 // the current cell's whole value, of which the grid paints only as much as the cell can show.
-void SetupResultGrid(QAbstractItemView &view);
+void setupResultGrid(QAbstractItemView &view);

@@ -27,7 +27,7 @@ namespace {
 // A slot that ignores the signal's arguments and runs inside the guard.
 template <typename F> auto handler(F f)
 {
-    return app::guard([f](auto &&...) { f(); });
+    return App::guard([f](auto &&...) { f(); });
 }
 
 } // namespace
@@ -49,7 +49,7 @@ Tf_sql::Tf_sql() : ui(new Ui::Tf_sql)
     connectMenu();
     if (f_mdi)
         f_mdi->addChild(this);
-    app::guarded([this] { FormCreate(); });
+    App::guarded([this] { FormCreate(); });
     show();
 }
 
@@ -58,13 +58,13 @@ Tf_sql::~Tf_sql() = default;
 void Tf_sql::createComponents()
 {
     ExtHighlighter1 = new TExtHighlighter(this);
-    SetupPlusMemo1(*ui->PlusMemo1, *ExtHighlighter1);
+    setupPlusMemo1(*ui->PlusMemo1, *ExtHighlighter1);
     SDDatabase1 = new TSDDatabase(this);
     SDDatabase1->setObjectName(QStringLiteral("SDDatabase1"));
     SDQuery1 = new TSDQuery(this);
     SDQuery1->setObjectName(QStringLiteral("SDQuery1"));
     ui->DBGrid1->setModel(SDQuery1->model());
-    SetupResultGrid(*ui->DBGrid1);
+    setupResultGrid(*ui->DBGrid1);
 
     const std::pair<QToolButton *, ToolbarPicture> pictures[] = {
         {ui->sb_connect, ToolbarPicture::Connect}, {ui->sb_disconnect, ToolbarPicture::Disconnect},
@@ -72,9 +72,9 @@ void Tf_sql::createComponents()
         {ui->sb_undo, ToolbarPicture::Undo},       {ui->sb_redo, ToolbarPicture::Redo},
         {ui->sb_prev, ToolbarPicture::Prev},       {ui->sb_next, ToolbarPicture::Next}};
     for (const auto &[button, picture] : pictures)
-        button->setIcon(ToolbarIcon(picture));
-    ui->sb_openddl->setIcon(ToolbarIcon(ToolbarPicture::OpenFile, true));
-    ui->sb_config->setIcon(ToolbarIcon(ToolbarPicture::OdbcConfig, true));
+        button->setIcon(toolbarIcon(picture));
+    ui->sb_openddl->setIcon(toolbarIcon(ToolbarPicture::OpenFile, true));
+    ui->sb_config->setIcon(toolbarIcon(ToolbarPicture::OdbcConfig, true));
 }
 
 void Tf_sql::connectControls()
@@ -93,7 +93,7 @@ void Tf_sql::connectControls()
     connect(ui->PlusMemo1, &TPlusMemo::OnChange, this, handler([this] { PlusMemo1Change(); }));
     // Shown after the fetch has returned, not from inside the view's request for rows.
     connect(SDQuery1, &TSDQuery::fetchFailed, this,
-            app::guard([this](const QString &message) { fetchFailed(message); }),
+            App::guard([this](const QString &message) { fetchFailed(message); }),
             Qt::QueuedConnection);
 }
 
@@ -127,8 +127,8 @@ QList<MenuGroup> Tf_sql::mergedMenus() const
 
 void Tf_sql::FormCreate()
 {
-    SetDataSourceItems(f_mdi ? f_mdi->OdbcEnv1->DataSources() : QByteArrayList());
-    SetAlias();
+    setDataSourceItems(f_mdi ? f_mdi->OdbcEnv1->dataSources() : QByteArrayList());
+    setAlias();
     SDQuery1->setDatabaseName(SDDatabase1->DatabaseName());
     SetConnected(false);
     ui->cb_typ->setCurrentIndex(0);
@@ -137,7 +137,7 @@ void Tf_sql::FormCreate()
     FHistory = std::make_unique<TSqlHistory>();
 }
 
-void Tf_sql::SetAlias()
+void Tf_sql::setAlias()
 {
     // Aliases share the one session: a number another window holds is drawn again.
     for (;;) {
@@ -152,7 +152,7 @@ void Tf_sql::SetAlias()
     }
 }
 
-void Tf_sql::SetDataSourceItems(const QByteArrayList &names)
+void Tf_sql::setDataSourceItems(const QByteArrayList &names)
 {
     // The bytes stay with each item, so that a name in another encoding connects exactly.
     ui->cb_datasources->clear();
@@ -233,7 +233,7 @@ QString Tf_sql::GetCaptionText() const
 
 void Tf_sql::AddLog(const QString &S)
 {
-    SqlLog::AddLine(*ui->Memo1, S);
+    SqlLog::addLine(*ui->Memo1, S);
 }
 
 void Tf_sql::Clearresult1Click()
@@ -253,12 +253,12 @@ void Tf_sql::FormClose(TCloseAction &Action)
     Action = caFree;
 }
 
-bool Tf_sql::CloseQuery()
+bool Tf_sql::closeQuery()
 {
     // A question that failed on its way is no Yes: the window stays.
     bool CanClose = false;
     bool answered = false;
-    app::guarded([&] {
+    App::guarded([&] {
         FormCloseQuery(CanClose);
         answered = true;
     });
@@ -267,12 +267,12 @@ bool Tf_sql::CloseQuery()
 
 void Tf_sql::closeEvent(QCloseEvent *event)
 {
-    if (!CloseQuery()) {
+    if (!closeQuery()) {
         event->ignore();
         return;
     }
     TCloseAction action = caHide;
-    app::guarded([&] { FormClose(action); });
+    App::guarded([&] { FormClose(action); });
     setAttribute(Qt::WA_DeleteOnClose, action == caFree);
     QMdiSubWindow::closeEvent(event);
 }

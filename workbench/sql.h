@@ -32,7 +32,7 @@ public:
     // The menus that the frame merges into its menu bar while this window is active.
     QList<MenuGroup> mergedMenus() const;
     // The close query the frame runs at shutdown: true when the window agrees to close.
-    bool CloseQuery();
+    bool closeQuery();
 
     void SetConnected(bool Value);
     void AddLog(const QString &S);
@@ -65,11 +65,11 @@ private:
     void FormCreate();
     void FormCloseQuery(bool &CanClose);
     void FormClose(TCloseAction &Action);
-    void SetAlias();
-    void SetDataSourceItems(const QByteArrayList &names);
-    int IndexOfDataSource(const QByteArray &name) const;
-    void LogVersionBlock();
-    void RunStatement(bool openCursor);
+    void setAlias();
+    void setDataSourceItems(const QByteArrayList &names);
+    int indexOfDataSource(const QByteArray &name) const;
+    void logVersionBlock();
+    void runStatement(bool openCursor);
 
     void cb_typChange();
     void Clearresult1Click();
@@ -87,7 +87,7 @@ private:
     TSDDatabase *SDDatabase1 = nullptr;
     TSDQuery *SDQuery1 = nullptr;
     // The open and font dialogs are made for each showing; the window keeps the file chosen.
-    QString FLastFile;
+    QString m_lastFile;
 
     quint8 FServerKind = 0;
     bool FUseDataSources = false;

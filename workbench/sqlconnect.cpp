@@ -42,17 +42,17 @@ void Tf_sql::Connect()
         throw;
     }
     SetConnected(true);
-    LogVersionBlock();
+    logVersionBlock();
 }
 
-void Tf_sql::LogVersionBlock()
+void Tf_sql::logVersionBlock()
 {
     AddLog(QStringLiteral("Connect"));
     AddLog(QString());
-    SqlLog::AddText(*ui->Memo1, SDDatabase1->ServerVersion());
+    SqlLog::addText(*ui->Memo1, SDDatabase1->serverVersion());
     AddLog(QString());
-    AddLog(versionLine("Server", SDDatabase1->ServerVersionNumber()));
-    AddLog(versionLine("Client", SDDatabase1->ClientVersionNumber()));
+    AddLog(versionLine("Server", SDDatabase1->serverVersionNumber()));
+    AddLog(versionLine("Client", SDDatabase1->clientVersionNumber()));
 }
 
 void Tf_sql::Disconnect()
@@ -68,10 +68,10 @@ void Tf_sql::OdbcConfig()
         ? QByteArray()
         : ui->cb_datasources->currentData().toByteArray();
     f_mdi->OdbcEnv1->ManageDataSources(this);
-    SetDataSourceItems(f_mdi->OdbcEnv1->DataSources());
+    setDataSourceItems(f_mdi->OdbcEnv1->dataSources());
     if (IsBlank(QByteArrayView(remembered)))
         return;
-    const int found = IndexOfDataSource(remembered);
+    const int found = indexOfDataSource(remembered);
     if (found >= 0)
         ui->cb_datasources->setCurrentIndex(found);
     else if (ui->cb_datasources->count() > 0)
@@ -80,7 +80,7 @@ void Tf_sql::OdbcConfig()
         ui->cb_datasources->setCurrentIndex(-1);
 }
 
-int Tf_sql::IndexOfDataSource(const QByteArray &name) const
+int Tf_sql::indexOfDataSource(const QByteArray &name) const
 {
     for (int i = 0; i < ui->cb_datasources->count(); ++i) {
         if (sameNameIgnoringCase(ui->cb_datasources->itemData(i).toByteArray(), name))

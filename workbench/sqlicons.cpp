@@ -130,7 +130,7 @@ QPixmap greyed(const QPixmap &picture)
 
 } // namespace
 
-QIcon ToolbarIcon(ToolbarPicture picture, bool greyDisabled)
+QIcon toolbarIcon(ToolbarPicture picture, bool greyDisabled)
 {
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);

@@ -17,4 +17,4 @@ enum class ToolbarPicture {
 };
 
 // The picture; with a grey image of its own for the disabled state when greyDisabled is set.
-QIcon ToolbarIcon(ToolbarPicture picture, bool greyDisabled = false);
+QIcon toolbarIcon(ToolbarPicture picture, bool greyDisabled = false);

@@ -23,7 +23,7 @@ bool emptyOrEndsWithLineBreak(const QTextDocument &document)
 
 } // namespace
 
-void AddText(QPlainTextEdit &log, const QString &text)
+void addText(QPlainTextEdit &log, const QString &text)
 {
     // A reader at the end follows what arrives; one who scrolled up keeps the place.
     QScrollBar *bar = log.verticalScrollBar();
@@ -35,12 +35,12 @@ void AddText(QPlainTextEdit &log, const QString &text)
         bar->setValue(bar->maximum());
 }
 
-void AddLine(QPlainTextEdit &log, const QString &S)
+void addLine(QPlainTextEdit &log, const QString &S)
 {
     if (emptyOrEndsWithLineBreak(*log.document()))
-        AddText(log, S + u'\n');
+        addText(log, S + u'\n');
     else
-        AddText(log, u'\n' + S);
+        addText(log, u'\n' + S);
 }
 
 } // namespace SqlLog

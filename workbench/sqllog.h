@@ -9,8 +9,8 @@ namespace SqlLog {
 
 // Appends S as the new last line: S and a line break after an empty log or a line break;
 // otherwise a line break and S, so that the log again ends without one.
-void AddLine(QPlainTextEdit &log, const QString &S);
+void addLine(QPlainTextEdit &log, const QString &S);
 // Joins text to the log's end with no line break before or after it.
-void AddText(QPlainTextEdit &log, const QString &text);
+void addText(QPlainTextEdit &log, const QString &text);
 
 } // namespace SqlLog

@@ -13,15 +13,15 @@
 
 void Tf_sql::OpenCursor()
 {
-    RunStatement(true);
+    runStatement(true);
 }
 
 void Tf_sql::ExecuteSql()
 {
-    RunStatement(false);
+    runStatement(false);
 }
 
-void Tf_sql::RunStatement(bool openCursor)
+void Tf_sql::runStatement(bool openCursor)
 {
     try {
         SDQuery1->Close();
@@ -29,7 +29,7 @@ void Tf_sql::RunStatement(bool openCursor)
         if (openCursor)
             SDQuery1->Open();
         else
-            SDQuery1->ExecSQL();
+            SDQuery1->execSql();
     } catch (const Exception &e) {
         AddLog(e.message());
         throw;
@@ -88,15 +88,15 @@ void Tf_sql::sb_openddlClick()
     OpenDialog1->setNameFilters(
         {QStringLiteral("SQL (*.ddl *.sql *.txt)"), QStringLiteral("All files (*)")});
     OpenDialog1->setDefaultSuffix(QStringLiteral("sql"));
-    if (!FLastFile.isEmpty())
-        OpenDialog1->selectFile(FLastFile);
+    if (!m_lastFile.isEmpty())
+        OpenDialog1->selectFile(m_lastFile);
     if (Dialogs::exec(*OpenDialog1) != QDialog::Accepted)
         return;
     const QStringList chosen = OpenDialog1->selectedFiles();
     if (chosen.isEmpty())
         return;
-    FLastFile = withoutAddedSuffix(chosen.first(), OpenDialog1->defaultSuffix());
-    ui->PlusMemo1->loadFromFile(FLastFile);
+    m_lastFile = withoutAddedSuffix(chosen.first(), OpenDialog1->defaultSuffix());
+    ui->PlusMemo1->loadFromFile(m_lastFile);
 }
 
 void Tf_sql::sb_fontClick()

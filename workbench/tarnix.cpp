@@ -23,14 +23,14 @@ std::uint64_t utcMillisecondsOfDay()
 
 // The unit's initialisation, before the main block runs: the generator behind RandomName is
 // seeded once, from the clock.
-[[maybe_unused]] const bool randomSeeded = (SeedRandom(utcMillisecondsOfDay()), true);
+[[maybe_unused]] const bool randomSeeded = (seedRandom(utcMillisecondsOfDay()), true);
 
 } // namespace
 
-int TarnixMain(int argc, char **argv)
+int tarnixMain(int argc, char **argv)
 {
-    app::Application application(argc, argv);
-    app::setTitle(QStringLiteral("Tarnix"));
+    App::Application application(argc, argv);
+    App::setTitle(QStringLiteral("Tarnix"));
     auto frame = std::make_unique<Tf_mdi>();
     // Owned by the application object: destroyed at the end, before the frame.
     QPointer<Tf_sql> f_sql = new Tf_sql();

@@ -1,4 +1,4 @@
 #pragma once
 
 // The program's main block: start-up, the message loop and shutdown.
-int TarnixMain(int argc, char **argv);
+int tarnixMain(int argc, char **argv);

@@ -17,18 +17,18 @@ std::mt19937_64 &generator()
 
 } // namespace
 
-void SeedRandom(std::uint64_t seed)
+void seedRandom(std::uint64_t seed)
 {
     generator().seed(seed);
 }
 
-double RandomFraction()
+double randomFraction()
 {
     // 53 random bits over 2^53: never 1.0, every value equally likely.
     return double(generator()() >> 11) * 0x1.0p-53;
 }
 
-qint64 ScaledName(double fraction)
+qint64 scaledName(double fraction)
 {
     // nearbyint rounds in the current mode; to-nearest sends halfway values to the even one.
     const int oldMode = std::fegetround();
@@ -40,7 +40,7 @@ qint64 ScaledName(double fraction)
 
 QString RandomName()
 {
-    return QString::number(ScaledName(RandomFraction()));
+    return QString::number(scaledName(randomFraction()));
 }
 
 bool IsBlank(QByteArrayView S)

@@ -69,7 +69,7 @@ void exec(TSDDatabase &db, const QByteArray &sql)
     TSDQuery q;
     q.setDatabaseName(db.DatabaseName());
     q.setSQL(sql);
-    q.ExecSQL();
+    q.execSql();
 }
 
 void populate(TSDDatabase &db, qint64 rows, bool sqlite)
@@ -99,9 +99,9 @@ const QByteArray select = "select id, name, value, stamp, note from bench";
 // The same result through the driver manager directly: bound arrays of 1000 rows, every
 // column as text. The lengths are added up, and nothing is kept. Not inlined, so that a
 // profiler can count it apart.
-[[gnu::noinline]] void bareFetch(Odbc::Statement &st, Figures &f)
+[[gnu::noinline]] void bareFetch(OdbcClient::Statement &st, Figures &f)
 {
-    const Odbc::Api &a = Odbc::api();
+    const OdbcClient::Api &a = OdbcClient::api();
     const SQLULEN rowsetSize = 1000;
     const SQLLEN widths[5] = {24, 256, 40, 48, 256};
     std::vector<std::vector<char>> data(5);
@@ -134,16 +134,16 @@ const QByteArray select = "select id, name, value, stamp, note from bench";
 // The bare loop on a connection of its own, made before the clock starts.
 void bareLoop(TSDDatabase &db, Figures &f)
 {
-    const Odbc::Api &a = Odbc::api();
+    const OdbcClient::Api &a = OdbcClient::api();
     SQLHDBC dbc = SQL_NULL_HDBC;
-    a.SQLAllocHandle(SQL_HANDLE_DBC, Odbc::environment(), &dbc);
+    a.SQLAllocHandle(SQL_HANDLE_DBC, OdbcClient::environment(), &dbc);
     const QByteArray user = qgetenv("TARNIX_PG_USER"), password = qgetenv("TARNIX_PG_PASSWORD");
     const QByteArray dsn = db.RemoteDatabase();
-    Odbc::check(a.SQLConnect(dbc, (SQLCHAR *)dsn.data(), SQL_NTS, (SQLCHAR *)user.data(), SQL_NTS,
-                             (SQLCHAR *)password.data(), SQL_NTS),
-                SQL_HANDLE_DBC, dbc, "SQLConnect");
+    OdbcClient::check(a.SQLConnect(dbc, (SQLCHAR *)dsn.data(), SQL_NTS, (SQLCHAR *)user.data(),
+                                   SQL_NTS, (SQLCHAR *)password.data(), SQL_NTS),
+                      SQL_HANDLE_DBC, dbc, "SQLConnect");
     {
-        Odbc::Statement st(dbc);
+        OdbcClient::Statement st(dbc);
         bareFetch(st, f);
     }
     a.SQLDisconnect(dbc);
@@ -192,7 +192,7 @@ void throughView(TSDDatabase &db, Figures &f)
     QTableView view;
     view.resize(800, 600);
     view.setModel(q.model());
-    SetupResultGrid(view);
+    setupResultGrid(view);
     view.show();
     const qint64 rssBefore = residentBytes();
     QElapsedTimer t;
@@ -225,7 +225,7 @@ void repaintLongValues(TSDDatabase &db, Figures &f, bool sqlite)
     q.Open();
     QTableView view;
     view.setModel(q.model());
-    SetupResultGrid(view);
+    setupResultGrid(view);
     view.resize(1200, view.horizontalHeader()->height() + 20 * view.rowHeight(0) + 4);
     view.show();
     QCoreApplication::processEvents();
@@ -338,7 +338,7 @@ int main(int argc, char **argv)
             db.setDatabaseName(QString::number(name++));
             db.setRemoteDatabase(dsn.toUtf8());
             db.Open();
-            const bool sqlite = db.ServerVersion().startsWith(QLatin1String("SQLite"));
+            const bool sqlite = db.serverVersion().startsWith(QLatin1String("SQLite"));
             if (populateTables)
                 populate(db, rows, sqlite);
             Figures f;

@@ -99,7 +99,7 @@ Subject makeSubject(const QByteArray &kind)
     }
     auto memo = std::make_unique<TPlusMemo>();
     TPlusMemo *e = memo.get();
-    SetupPlusMemo1(*e, *new TExtHighlighter(e));
+    setupPlusMemo1(*e, *new TExtHighlighter(e));
     s.load = [e](const QString &name) { e->loadFromFile(name); };
     s.editor = std::move(memo);
     return s;

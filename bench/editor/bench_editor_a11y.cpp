@@ -220,7 +220,7 @@ int main(int argc, char **argv)
 
     TPlusMemo editor;
     TExtHighlighter highlighter(&editor);
-    SetupPlusMemo1(editor, highlighter);
+    setupPlusMemo1(editor, highlighter);
     editor.resize(800, 600);
     editor.show();
     if (!QTest::qWaitForWindowExposed(&editor))

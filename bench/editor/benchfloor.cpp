@@ -25,7 +25,7 @@ void FloorLexer::styleText(int start, int end)
 
 FloorEditor::FloorEditor(QWidget *parent) : QsciScintilla(parent), m_lexer(new FloorLexer(this))
 {
-    editorview::applyViewSettings(*this);
+    EditorView::applyViewSettings(*this);
     SendScintilla(SCI_SETUNDOCOLLECTION, 0);
     m_lexer->setDefaultFont(font());
     m_lexer->setFont(font(), -1);

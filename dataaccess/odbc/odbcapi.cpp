@@ -4,7 +4,7 @@
 #include "platform/libraries.h"
 #include "platform/module.h"
 
-namespace Odbc {
+namespace OdbcClient {
 
 namespace {
 
@@ -101,8 +101,8 @@ void check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const char *f
 
 Statement::Statement(SQLHDBC connection)
 {
-    Odbc::check(api().SQLAllocHandle(SQL_HANDLE_STMT, connection, &m_handle), SQL_HANDLE_DBC,
-                connection, "SQLAllocHandle");
+    OdbcClient::check(api().SQLAllocHandle(SQL_HANDLE_STMT, connection, &m_handle), SQL_HANDLE_DBC,
+                      connection, "SQLAllocHandle");
 }
 
 Statement::~Statement()
@@ -111,4 +111,4 @@ Statement::~Statement()
         api().SQLFreeHandle(SQL_HANDLE_STMT, m_handle);
 }
 
-} // namespace Odbc
+} // namespace OdbcClient

@@ -11,7 +11,7 @@
 // The data-access layer's own binding of the ODBC driver manager, loaded at run time when the
 // first connection needs it, and its one ODBC 3 environment. Only types and constants come from
 // the ODBC headers; nothing links against the driver manager.
-namespace Odbc {
+namespace OdbcClient {
 
 #define TARNIX_ODBC_ENTRY_POINTS(X)                                                                \
     X(SQLAllocHandle)                                                                              \
@@ -75,11 +75,11 @@ public:
     SQLHSTMT handle() const { return m_handle; }
     void check(SQLRETURN rc, const char *function) const
     {
-        Odbc::check(rc, SQL_HANDLE_STMT, m_handle, function);
+        OdbcClient::check(rc, SQL_HANDLE_STMT, m_handle, function);
     }
 
 private:
     SQLHSTMT m_handle = SQL_NULL_HSTMT;
 };
 
-} // namespace Odbc
+} // namespace OdbcClient

@@ -31,18 +31,18 @@ Exception noResultSet()
 
 SQLHDBC allocateConnection()
 {
-    SQLHENV env = Odbc::environment();
+    SQLHENV env = OdbcClient::environment();
     SQLHDBC connection = SQL_NULL_HDBC;
-    Odbc::check(Odbc::api().SQLAllocHandle(SQL_HANDLE_DBC, env, &connection), SQL_HANDLE_ENV, env,
-                "SQLAllocHandle");
+    OdbcClient::check(OdbcClient::api().SQLAllocHandle(SQL_HANDLE_DBC, env, &connection),
+                      SQL_HANDLE_ENV, env, "SQLAllocHandle");
     return connection;
 }
 
 // Frees a handle whose logon failed and throws the driver's account of it.
 [[noreturn]] void refuse(SQLHDBC connection, const char *function)
 {
-    const QString message = Odbc::diagnostics(SQL_HANDLE_DBC, connection);
-    Odbc::api().SQLFreeHandle(SQL_HANDLE_DBC, connection);
+    const QString message = OdbcClient::diagnostics(SQL_HANDLE_DBC, connection);
+    OdbcClient::api().SQLFreeHandle(SQL_HANDLE_DBC, connection);
     throw Exception(message.isEmpty() ? QStringLiteral("%1 failed").arg(QLatin1String(function))
                                       : message);
 }
@@ -52,9 +52,9 @@ SQLHDBC allocateConnection()
 OdbcConnection::OdbcConnection(SQLHDBC connection) : m_connection(connection)
 {
     SQLSMALLINT size = 0;
-    if (!Odbc::succeeded(Odbc::api().SQLGetInfo(m_connection, SQL_GETDATA_EXTENSIONS,
-                                                &m_getDataExtensions, sizeof m_getDataExtensions,
-                                                &size)))
+    if (!OdbcClient::succeeded(OdbcClient::api().SQLGetInfo(m_connection, SQL_GETDATA_EXTENSIONS,
+                                                            &m_getDataExtensions,
+                                                            sizeof m_getDataExtensions, &size)))
         m_getDataExtensions = 0;
     m_postgres = info(SQL_DBMS_NAME) == "PostgreSQL"
         || info(SQL_DRIVER_NAME).toLower().startsWith("psqlodbc");
@@ -62,7 +62,7 @@ OdbcConnection::OdbcConnection(SQLHDBC connection) : m_connection(connection)
 
 OdbcConnection::~OdbcConnection()
 {
-    const Odbc::Api &a = Odbc::api();
+    const OdbcClient::Api &a = OdbcClient::api();
     a.SQLDisconnect(m_connection);
     a.SQLFreeHandle(SQL_HANDLE_DBC, m_connection);
 }
@@ -72,10 +72,10 @@ std::unique_ptr<OdbcConnection> OdbcConnection::connectDataSource(const QByteArr
                                                                   const QByteArray &password)
 {
     SQLHDBC connection = allocateConnection();
-    const SQLRETURN rc
-        = Odbc::api().SQLConnect(connection, text(dataSource), shortLength(dataSource), text(user),
-                                 shortLength(user), text(password), shortLength(password));
-    if (!Odbc::succeeded(rc))
+    const SQLRETURN rc = OdbcClient::api().SQLConnect(
+        connection, text(dataSource), shortLength(dataSource), text(user), shortLength(user),
+        text(password), shortLength(password));
+    if (!OdbcClient::succeeded(rc))
         refuse(connection, "SQLConnect");
     return std::make_unique<OdbcConnection>(connection);
 }
@@ -84,10 +84,10 @@ SQLHDBC OdbcConnection::driverConnect(const QByteArray &connectionString)
 {
     SQLHDBC connection = allocateConnection();
     // No output string: it would repeat the password.
-    const SQLRETURN rc = Odbc::api().SQLDriverConnect(connection, nullptr, text(connectionString),
-                                                      shortLength(connectionString), nullptr, 0,
-                                                      nullptr, SQL_DRIVER_NOPROMPT);
-    if (!Odbc::succeeded(rc))
+    const SQLRETURN rc = OdbcClient::api().SQLDriverConnect(
+        connection, nullptr, text(connectionString), shortLength(connectionString), nullptr, 0,
+        nullptr, SQL_DRIVER_NOPROMPT);
+    if (!OdbcClient::succeeded(rc))
         refuse(connection, "SQLDriverConnect");
     return connection;
 }
@@ -96,14 +96,14 @@ QByteArray OdbcConnection::info(SQLUSMALLINT item) const
 {
     QByteArray value(256, '\0');
     SQLSMALLINT size = 0;
-    SQLRETURN rc = Odbc::api().SQLGetInfo(m_connection, item, value.data(),
-                                          SQLSMALLINT(value.size()), &size);
+    SQLRETURN rc = OdbcClient::api().SQLGetInfo(m_connection, item, value.data(),
+                                                SQLSMALLINT(value.size()), &size);
     if (rc == SQL_SUCCESS_WITH_INFO && size >= value.size()) {
         value.resize(size + 1);
-        rc = Odbc::api().SQLGetInfo(m_connection, item, value.data(), SQLSMALLINT(value.size()),
-                                    &size);
+        rc = OdbcClient::api().SQLGetInfo(m_connection, item, value.data(),
+                                          SQLSMALLINT(value.size()), &size);
     }
-    if (!Odbc::succeeded(rc) || size < 0)
+    if (!OdbcClient::succeeded(rc) || size < 0)
         return {};
     value.truncate(qMin<qsizetype>(size, qstrnlen(value.constData(), value.size())));
     return value;
@@ -134,8 +134,8 @@ void OdbcConnection::checkStatement(const QByteArray &sql) const
 std::unique_ptr<ClientCursor> OdbcConnection::openCursor(const QByteArray &sql)
 {
     checkStatement(sql);
-    const Odbc::Api &a = Odbc::api();
-    auto statement = std::make_unique<Odbc::Statement>(m_connection);
+    const OdbcClient::Api &a = OdbcClient::api();
+    auto statement = std::make_unique<OdbcClient::Statement>(m_connection);
     const SQLHSTMT h = statement->handle();
     SQLSMALLINT columns = 0;
     SQLRETURN rc;
@@ -159,8 +159,8 @@ std::unique_ptr<ClientCursor> OdbcConnection::openCursor(const QByteArray &sql)
 void OdbcConnection::execute(const QByteArray &sql)
 {
     checkStatement(sql);
-    const Odbc::Api &a = Odbc::api();
-    Odbc::Statement statement(m_connection);
+    const OdbcClient::Api &a = OdbcClient::api();
+    OdbcClient::Statement statement(m_connection);
     SQLRETURN rc = a.SQLExecDirect(statement.handle(), text(sql), length(sql));
     if (rc != SQL_NO_DATA)
         statement.check(rc, "SQLExecDirect");

@@ -67,8 +67,8 @@ void chooseBuffer(ColumnInfo::Kind kind, SQLULEN size, SQLSMALLINT &cType, SQLLE
 
 } // namespace
 
-OdbcCursor::OdbcCursor(std::unique_ptr<Odbc::Statement> statement, SQLUINTEGER getDataExtensions,
-                       int rowsetSize)
+OdbcCursor::OdbcCursor(std::unique_ptr<OdbcClient::Statement> statement,
+                       SQLUINTEGER getDataExtensions, int rowsetSize)
     : m_statement(std::move(statement)), m_getDataExtensions(getDataExtensions)
 {
     describe();
@@ -84,7 +84,7 @@ OdbcCursor::~OdbcCursor() = default;
 
 void OdbcCursor::describe()
 {
-    const Odbc::Api &a = Odbc::api();
+    const OdbcClient::Api &a = OdbcClient::api();
     const SQLHSTMT h = m_statement->handle();
     SQLSMALLINT count = 0;
     m_statement->check(a.SQLNumResultCols(h, &count), "SQLNumResultCols");
@@ -115,7 +115,7 @@ void OdbcCursor::describe()
 
 void OdbcCursor::bind()
 {
-    const Odbc::Api &a = Odbc::api();
+    const OdbcClient::Api &a = OdbcClient::api();
     const SQLHSTMT h = m_statement->handle();
     m_statement->check(a.SQLSetStmtAttr(h, SQL_ATTR_ROW_BIND_TYPE,
                                         reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0),
@@ -161,7 +161,7 @@ bool OdbcCursor::fetchRowset()
         return false;
     m_fetched = 0;
     m_next = 0;
-    const SQLRETURN rc = Odbc::api().SQLFetch(m_statement->handle());
+    const SQLRETURN rc = OdbcClient::api().SQLFetch(m_statement->handle());
     if (rc == SQL_NO_DATA) {
         m_atEnd = true;
         return false;
@@ -195,7 +195,7 @@ void OdbcCursor::appendUnbound(RowBlock &block, SQLULEN row, size_t column, SQLL
 
 QByteArray OdbcCursor::readWhole(SQLULEN row, SQLUSMALLINT number)
 {
-    const Odbc::Api &a = Odbc::api();
+    const OdbcClient::Api &a = OdbcClient::api();
     const SQLHSTMT h = m_statement->handle();
     const Column &c = m_columns[number - 1];
     if (!(m_getDataExtensions & SQL_GD_BOUND))

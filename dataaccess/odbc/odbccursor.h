@@ -13,7 +13,7 @@ class OdbcCursor : public ClientCursor
 public:
     static constexpr int defaultRowsetSize = 1000;
 
-    OdbcCursor(std::unique_ptr<Odbc::Statement> statement, SQLUINTEGER getDataExtensions,
+    OdbcCursor(std::unique_ptr<OdbcClient::Statement> statement, SQLUINTEGER getDataExtensions,
                int rowsetSize = defaultRowsetSize);
     ~OdbcCursor() override;
 
@@ -48,7 +48,7 @@ private:
     void appendUnbound(RowBlock &block, SQLULEN row, size_t column, SQLLEN length);
     QByteArray readWhole(SQLULEN row, SQLUSMALLINT number);
 
-    std::unique_ptr<Odbc::Statement> m_statement;
+    std::unique_ptr<OdbcClient::Statement> m_statement;
     std::vector<Column> m_columns;
     std::vector<Bound> m_bound;
     SQLUINTEGER m_getDataExtensions = 0;

@@ -1,28 +1,29 @@
 #include "dataaccess/oracle/oracleconnection.h"
 
-#include "dataaccess/oracle/ocisession.h"
+#include "dataaccess/oracle/ocilogonhandles.h"
 #include "dataaccess/oracle/oraclecursor.h"
 #include "platform/exception.h"
 
 using namespace Oci;
 
-OracleConnection::OracleConnection(std::shared_ptr<Session> session) : m_session(std::move(session))
+OracleConnection::OracleConnection(std::shared_ptr<LogonHandles> handles)
+    : m_logon(std::move(handles))
 { }
 
 VersionInfo OracleConnection::version()
 {
-    const Api &api = m_session->api();
+    const Api &api = m_logon->api();
     OraText buffer[1024] = {};
-    m_session->check(api.ServerVersion(m_session->context(), m_session->error(), buffer,
-                                       sizeof buffer - 1, ub1(HTYPE_SVCCTX)));
+    m_logon->check(api.ServerVersion(m_logon->context(), m_logon->error(), buffer,
+                                     sizeof buffer - 1, ub1(HTYPE_SVCCTX)));
     VersionInfo info;
     const QByteArray report(reinterpret_cast<const char *>(buffer));
     info.text = QString::fromUtf8(report.split('\n').first()).trimmed();
 
     ub4 release = 0;
     OraText banner[1024] = {};
-    m_session->check(api.ServerRelease(m_session->context(), m_session->error(), banner,
-                                       sizeof banner - 1, ub1(HTYPE_SVCCTX), &release));
+    m_logon->check(api.ServerRelease(m_logon->context(), m_logon->error(), banner,
+                                     sizeof banner - 1, ub1(HTYPE_SVCCTX), &release));
     info.server = (((release >> 24) & 0xFF) << 16) | ((release >> 20) & 0x0F);
 
     sword major = 0, minor = 0, update = 0, patch = 0, portUpdate = 0;
@@ -33,7 +34,7 @@ VersionInfo OracleConnection::version()
 
 std::unique_ptr<ClientCursor> OracleConnection::openCursor(const QByteArray &sql)
 {
-    auto stmt = std::make_unique<Statement>(m_session, sql);
+    auto stmt = std::make_unique<Statement>(m_logon, sql);
     if (stmt->type() != STMT_SELECT)
         throw Exception(QStringLiteral("Error creating cursor handle"));
     stmt->execute(0, DEFAULT);
@@ -42,7 +43,7 @@ std::unique_ptr<ClientCursor> OracleConnection::openCursor(const QByteArray &sql
 
 void OracleConnection::execute(const QByteArray &sql)
 {
-    auto stmt = std::make_unique<Statement>(m_session, sql);
+    auto stmt = std::make_unique<Statement>(m_logon, sql);
     if (stmt->type() != STMT_SELECT) {
         // Like an ODBC connection in its default mode, each statement commits on success.
         stmt->execute(1, COMMIT_ON_SUCCESS);
@@ -58,7 +59,7 @@ void OracleConnection::execute(const QByteArray &sql)
 std::unique_ptr<ClientConnection> connectOracle(const QByteArray &target, const QByteArray &user,
                                                 const QByteArray &password)
 {
-    auto session = std::make_shared<Session>(Oci::api());
-    session->logon(target, user, password);
-    return std::make_unique<OracleConnection>(std::move(session));
+    auto handles = std::make_shared<LogonHandles>(Oci::api());
+    handles->logon(target, user, password);
+    return std::make_unique<OracleConnection>(std::move(handles));
 }

@@ -5,19 +5,19 @@
 #include <memory>
 
 namespace Oci {
-class Session;
+class LogonHandles;
 }
 
 // A logged-on connection of the Oracle kind: OCI, bound at run time.
 class OracleConnection : public ClientConnection
 {
 public:
-    explicit OracleConnection(std::shared_ptr<Oci::Session> session);
+    explicit OracleConnection(std::shared_ptr<Oci::LogonHandles> handles);
 
     VersionInfo version() override;
     std::unique_ptr<ClientCursor> openCursor(const QByteArray &sql) override;
     void execute(const QByteArray &sql) override;
 
 private:
-    std::shared_ptr<Oci::Session> m_session;
+    std::shared_ptr<Oci::LogonHandles> m_logon;
 };

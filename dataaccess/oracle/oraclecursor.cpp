@@ -66,7 +66,7 @@ void plan(const Described &d, ColumnBuffer &c)
 
 Described describe(const Statement &stmt, ub4 position)
 {
-    const Session &s = stmt.session();
+    const LogonHandles &s = stmt.logon();
     void *param = nullptr;
     s.check(s.api().ParamGet(stmt.handle(), HTYPE_STMT, s.error(), &param, position));
     Described d;
@@ -120,7 +120,7 @@ bool OracleCursor::fetch(RowBlock &block, int maxRows)
 {
     while (!m_done && maxRows > 0 && !block.isFull()) {
         const ub4 wanted = ub4(std::min(maxRows, m_arrayRows));
-        const Session &s = m_stmt->session();
+        const LogonHandles &s = m_stmt->logon();
         const sword rc
             = s.api().StmtFetch2(m_stmt->handle(), s.error(), wanted, FETCH_NEXT, 0, DEFAULT);
         if (rc == NO_DATA)
@@ -144,7 +144,7 @@ void OracleCursor::define(ub4 position, ColumnBuffer &c)
     c.indicators.resize(size_t(m_arrayRows));
     c.lengths.resize(size_t(m_arrayRows));
     c.codes.resize(size_t(m_arrayRows));
-    const Session &s = m_stmt->session();
+    const LogonHandles &s = m_stmt->logon();
     OCIDefine *define = nullptr;
     s.check(s.api().DefineByPos(m_stmt->handle(), &define, s.error(), position, c.data.data(),
                                 c.width, c.defineType, c.indicators.data(), c.lengths.data(),

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dataaccess/clientconnection.h"
-#include "dataaccess/oracle/ocisession.h"
+#include "dataaccess/oracle/ocilogonhandles.h"
 
 #include <memory>
 #include <vector>

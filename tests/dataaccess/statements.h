@@ -12,7 +12,7 @@ inline QString run(TSDQuery &q, const QByteArray &sql, bool open)
     q.Close();
     q.setSQL(sql);
     try {
-        open ? q.Open() : q.ExecSQL();
+        open ? q.Open() : q.execSql();
     } catch (const Exception &e) {
         return e.message();
     }

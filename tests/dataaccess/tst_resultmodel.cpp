@@ -15,7 +15,7 @@ void exec(TSDDatabase &db, const QByteArray &sql)
     TSDQuery q;
     q.setDatabaseName(db.DatabaseName());
     q.setSQL(sql);
-    q.ExecSQL();
+    q.execSql();
 }
 
 } // namespace

@@ -85,8 +85,8 @@ private slots:
         QVERIFY(db.KeepConnection());
         QVERIFY(!db.Connected());
         QCOMPARE(db.ServerType(), stODBC);
-        QVERIFY(db.ServerVersion().isEmpty());
-        QCOMPARE(db.ServerVersionNumber(), 0u);
+        QVERIFY(db.serverVersion().isEmpty());
+        QCOMPARE(db.serverVersionNumber(), 0u);
     }
 
     void emptyTargetFailsBeforeTheDialog_data()
@@ -149,18 +149,18 @@ private slots:
         db->Open();
         // sqliteodbc reports the SQLite version it was built against (3.39.3 here, while the
         // library loaded may be newer), so only the form and the major number are fixed.
-        const quint32 server = db->ServerVersionNumber();
+        const quint32 server = db->serverVersionNumber();
         QCOMPARE(server >> 16, 3u);
         QVERIFY(server & 0xffff);
-        QCOMPARE(db->ServerVersion(), QStringLiteral("SQLite Release 3.%1").arg(server & 0xffff));
+        QCOMPARE(db->serverVersion(), QStringLiteral("SQLite Release 3.%1").arg(server & 0xffff));
         const int loadedMajor
             = scalar(*db, "select sqlite_version()").section(QLatin1Char('.'), 0, 0).toInt();
         QCOMPARE(loadedMajor, 3);
-        QVERIFY(db->ClientVersionNumber() != 0); // sqliteodbc reports 0.9998 and the like
+        QVERIFY(db->clientVersionNumber() != 0); // sqliteodbc reports 0.9998 and the like
         db->Close();
-        QVERIFY(db->ServerVersion().isEmpty());
-        QCOMPARE(db->ServerVersionNumber(), 0u);
-        QCOMPARE(db->ClientVersionNumber(), 0u);
+        QVERIFY(db->serverVersion().isEmpty());
+        QCOMPARE(db->serverVersionNumber(), 0u);
+        QCOMPARE(db->clientVersionNumber(), 0u);
     }
 
     void reconnectToAnotherDataSourceReadsItsVersion()
@@ -170,7 +170,7 @@ private slots:
         auto db = database("Lite");
         answerLogin(script, pgUser(), pgPassword());
         db->Open();
-        QVERIFY(db->ServerVersion().startsWith(QStringLiteral("SQLite Release ")));
+        QVERIFY(db->serverVersion().startsWith(QStringLiteral("SQLite Release ")));
         db->Close();
         db->setRemoteDatabase("Pg");
         SeenLogin seen;
@@ -180,10 +180,10 @@ private slots:
         // psqlodbc gives the server as "15.0.18": major, a zero, then the server's minor.
         const int serverNumber
             = scalar(*db, "select current_setting('server_version_num')").toInt();
-        QCOMPARE(db->ServerVersionNumber(), number(serverNumber / 10000, 0));
-        QCOMPARE(db->ServerVersion(),
+        QCOMPARE(db->serverVersionNumber(), number(serverNumber / 10000, 0));
+        QCOMPARE(db->serverVersion(),
                  QStringLiteral("PostgreSQL Release %1.0").arg(serverNumber / 10000));
-        QVERIFY(db->ClientVersionNumber() >> 16 >= 9); // psqlodbc's own version, "13.02.0000"
+        QVERIFY(db->clientVersionNumber() >> 16 >= 9); // psqlodbc's own version, "13.02.0000"
     }
 
     void wrongPasswordIsRefusedAndTheUserRemembered()
@@ -249,7 +249,7 @@ private slots:
         const QString error = openError(*db);
         QVERIFY2(error.contains(part, Qt::CaseInsensitive), qPrintable(error));
         QVERIFY(!db->Connected());
-        QVERIFY(db->ServerVersion().isEmpty());
+        QVERIFY(db->serverVersion().isEmpty());
     }
 
     void duplicateName()
@@ -355,7 +355,7 @@ private slots:
             answerLogin(script, pgUser(), secret);
             messages << openError(*db);
             QVERIFY(db->Connected());
-            messages << db->ServerVersion() << script.texts();
+            messages << db->serverVersion() << script.texts();
         }
         fflush(stdout);
         fflush(stderr);

@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-using namespace highlight;
+using namespace Highlight;
 
 // The rule engine on its own, with rules that use what the SQL window's tables leave out:
 // match case, whole-word start keys, regions that run on without a stop key.

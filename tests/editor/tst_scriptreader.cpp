@@ -40,9 +40,9 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         const QString name = writeFile(bytes);
-        const QByteArray whole = scriptfile::editorText(QByteArrayView(bytes));
+        const QByteArray whole = ScriptFile::editorText(QByteArrayView(bytes));
         for (qsizetype pieceSize = 1; pieceSize <= 5; ++pieceSize) {
-            scriptfile::Reader reader(name, pieceSize);
+            ScriptFile::Reader reader(name, pieceSize);
             QByteArray text;
             for (QByteArray piece = reader.next(); !piece.isEmpty(); piece = reader.next())
                 text += piece;

@@ -20,7 +20,7 @@ private:
         std::array<quint8, 256> twin{};
         twin[0] = 2;
         twin[1] = 3;
-        styleruns::alternate(line, styles.data(), twin.data());
+        StyleRuns::alternate(line, styles.data(), twin.data());
         QByteArray shown;
         for (qsizetype i = 0; i < line.size(); ++i) {
             if (i > 0 && styles[i] != styles[i - 1])

@@ -125,7 +125,7 @@ private slots:
 
     void thousandWindows()
     {
-        QMdiArea *area = m_shown->frame.ClientArea();
+        QMdiArea *area = m_shown->frame.clientArea();
         // One window first, so that what the first window creates once for all is counted.
         newWindow(m_shown->frame)->close();
         flushDeletes();
@@ -168,7 +168,7 @@ private slots:
         QList<Tf_sql *> windows;
         for (int i = 0; i < 1000; ++i)
             windows << newWindow(m_shown->frame);
-        QCOMPARE(int(m_shown->frame.ClientArea()->subWindowList().size()), 1000);
+        QCOMPARE(int(m_shown->frame.clientArea()->subWindowList().size()), 1000);
         QCOMPARE(entries("/proc/self/fd"), descriptors);
         QCOMPARE(entries("/proc/self/task"), threads);
         // A dialog shown in one of them is gone with what it held once it has closed.
@@ -194,7 +194,7 @@ private slots:
             QVERIFY(window->close());
         }
         flushDeletes();
-        QVERIFY(m_shown->frame.ClientArea()->subWindowList().isEmpty());
+        QVERIFY(m_shown->frame.clientArea()->subWindowList().isEmpty());
     }
 };
 

@@ -42,7 +42,7 @@ int main(int argc, char **argv)
 
     LoadOdbcLibraries();
     QByteArray bound = "bound";
-    for (const Odbc::EntryPoint *slot : Odbc::bindingTable()) {
+    for (const OdbcBinding::EntryPoint *slot : OdbcBinding::bindingTable()) {
         if (slot->bound())
             bound += QByteArray(" ") + slot->name();
     }
@@ -53,7 +53,7 @@ int main(int argc, char **argv)
         env.Open();
         env.ManageDataSources(nullptr);
         say("active " + QByteArray::number(env.Active()) + " sources "
-            + QByteArray::number(env.DataSources().size()));
+            + QByteArray::number(env.dataSources().size()));
         env.Close();
     }
 

@@ -48,21 +48,22 @@ private slots:
     void tableInBindingOrder()
     {
         QByteArrayList names;
-        for (const Odbc::EntryPoint *slot : Odbc::bindingTable()) {
+        for (const OdbcBinding::EntryPoint *slot : OdbcBinding::bindingTable()) {
             names << slot->name();
             QVERIFY2(slot->bound(), slot->name());
             const bool installer = names.size() <= 3;
             QCOMPARE(slot->library(),
-                     installer ? Odbc::Library::Installer : Odbc::Library::DriverManager);
+                     installer ? OdbcBinding::Library::Installer
+                               : OdbcBinding::Library::DriverManager);
         }
         QCOMPARE(names, installerNames + driverManagerNames);
     }
 
     void boundSlotsReachTheLibraries()
     {
-        QCOMPARE(Odbc::SQLTables(nullptr, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0),
+        QCOMPARE(OdbcBinding::SQLTables(nullptr, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0),
                  SQLRETURN(SQL_ERROR));
-        QCOMPARE(Odbc::SQLConfigDataSource(nullptr, 0, "x", "y"), BOOL(0));
+        QCOMPARE(OdbcBinding::SQLConfigDataSource(nullptr, 0, "x", "y"), BOOL(0));
         QCOMPARE(takeCalls(m_dm), QByteArrayList{"SQLTables"});
         QCOMPARE(takeCalls(m_inst), QByteArrayList{"SQLConfigDataSource"});
     }
@@ -107,7 +108,7 @@ private slots:
 
         SQLHANDLE env = SQL_NULL_HANDLE;
         if (validHandle)
-            Odbc::SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+            OdbcBinding::SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
         m_dm->diagCount = int(records.size());
         for (int i = 0; i < records.size(); ++i)
             setText(m_dm->diag[i], sizeof m_dm->diag[i], records[i]);
@@ -136,12 +137,13 @@ private slots:
     {
         DialogScript dialogs;
         FreeOdbcLibraries();
-        for (const Odbc::EntryPoint *slot : Odbc::bindingTable())
+        for (const OdbcBinding::EntryPoint *slot : OdbcBinding::bindingTable())
             QVERIFY2(!slot->bound(), slot->name());
         SQLHANDLE out = SQL_NULL_HANDLE;
-        QCOMPARE(Odbc::SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &out), SQLRETURN(SQL_ERROR));
+        QCOMPARE(OdbcBinding::SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &out),
+                 SQLRETURN(SQL_ERROR));
         QCOMPARE(out, SQLHANDLE(SQL_NULL_HANDLE));
-        QCOMPARE(Odbc::SQLManageDataSources(nullptr), BOOL(0));
+        QCOMPARE(OdbcBinding::SQLManageDataSources(nullptr), BOOL(0));
         ShowOdbcDiagnostics(SQL_HANDLE_ENV, nullptr);
         FreeOdbcLibraries();
         QCOMPARE(dialogs.texts(), QStringList());
@@ -150,7 +152,7 @@ private slots:
         m_dm = fakeStateOf("libodbc.so.2");
         m_inst = fakeStateOf("libodbcinst.so.2");
         QVERIFY(m_dm && m_inst);
-        QVERIFY(Odbc::SQLManageDataSources.bound());
+        QVERIFY(OdbcBinding::SQLManageDataSources.bound());
     }
 
     // Each scenario runs in a process of its own, which finds the libraries that

@@ -52,7 +52,7 @@ private slots:
         QVERIFY(!env.Active());
         QCOMPARE(env.handle(), SQLHENV(SQL_NULL_HENV));
         QCOMPARE(env.Verze(), OdbcVer2);
-        QVERIFY(env.DataSources().isEmpty() && env.Descriptions().isEmpty());
+        QVERIFY(env.dataSources().isEmpty() && env.descriptions().isEmpty());
     }
 
     void listing_data()
@@ -89,8 +89,8 @@ private slots:
         TOdbcEnv env;
         env.Open();
         QVERIFY(env.Active());
-        QCOMPARE(env.DataSources(), names);
-        QCOMPARE(env.Descriptions(), descriptions);
+        QCOMPARE(env.dataSources(), names);
+        QCOMPARE(env.descriptions(), descriptions);
         QCOMPARE(dialogs.texts(), QStringList());
 
         QByteArrayList expected = {"SQLAllocHandle 1 null", "SQLSetEnvAttr env1 200 2 0",
@@ -106,8 +106,8 @@ private slots:
         m_dm->failAtFetch = 2;
         TOdbcEnv env;
         env.Open();
-        QCOMPARE(env.DataSources(), (QByteArrayList{"A", "B"}));
-        QCOMPARE(env.Descriptions(), (QByteArrayList{"dA", "dB"}));
+        QCOMPARE(env.dataSources(), (QByteArrayList{"A", "B"}));
+        QCOMPARE(env.descriptions(), (QByteArrayList{"dA", "dB"}));
         QVERIFY(env.Active());
     }
 
@@ -129,7 +129,7 @@ private slots:
         QVERIFY(!env.Active());
         QCOMPARE(takeCalls(m_dm), QByteArrayList{"SQLFreeHandle 1 env1"});
         QCOMPARE(env.handle(), first);
-        QCOMPARE(env.DataSources(), QByteArrayList{"A"});
+        QCOMPARE(env.dataSources(), QByteArrayList{"A"});
         env.setActive(false);
         QCOMPARE(takeCalls(m_dm), QByteArrayList{});
 
@@ -140,8 +140,8 @@ private slots:
         QCOMPARE(takeCalls(m_dm),
                  (QByteArrayList{"SQLAllocHandle 1 null", "SQLSetEnvAttr env2 200 2 0",
                                  fetch("env2", 2), fetch("env2", 1), fetch("env2", 1)}));
-        QCOMPARE(env.DataSources(), (QByteArrayList{"B", "C"}));
-        QCOMPARE(env.Descriptions(), (QByteArrayList{"dB", "dC"}));
+        QCOMPARE(env.dataSources(), (QByteArrayList{"B", "C"}));
+        QCOMPARE(env.descriptions(), (QByteArrayList{"dB", "dC"}));
     }
 
     void verzeTakesEffectAtNextActivation()
@@ -198,7 +198,7 @@ private slots:
         QCOMPARE(dialogs.texts(), boxes);
         if (!boxes.isEmpty())
             QCOMPARE(m_fetchesAtFirstBox, 0);
-        QCOMPARE(env.DataSources(), QByteArrayList{"A"});
+        QCOMPARE(env.dataSources(), QByteArrayList{"A"});
         QVERIFY(env.Active());
     }
 
@@ -215,7 +215,7 @@ private slots:
         env.Open();
         QVERIFY(env.Active());
         QCOMPARE(env.handle(), SQLHENV(SQL_NULL_HENV));
-        QVERIFY(env.DataSources().isEmpty());
+        QVERIFY(env.dataSources().isEmpty());
         QCOMPARE(dialogs.texts(), QStringList());
         QCOMPARE(takeCalls(m_dm),
                  (QByteArrayList{"SQLAllocHandle 1 null", "SQLSetEnvAttr null 200 2 0",
@@ -227,7 +227,7 @@ private slots:
         setSources({{"A", "dA"}, {"B", "dB"}, {"C", "dC"}});
         TOdbcEnv env;
         env.Open();
-        QCOMPARE(env.DataSources().size(), 3);
+        QCOMPARE(env.dataSources().size(), 3);
 
         setSources({{"A", "dA"}, {"B", "dB"}, {"C", "dC"}, {"D", "dD"}});
         QWidget parent;
@@ -235,8 +235,8 @@ private slots:
         env.ManageDataSources(&parent);
         QCOMPARE(takeCalls(m_inst), QByteArrayList{"SQLManageDataSources tarnixodbcadmin"});
         QCOMPARE(m_inst->lastWindow, static_cast<void *>(&parent));
-        QCOMPARE(env.DataSources(), (QByteArrayList{"A", "B", "C", "D"}));
-        QCOMPARE(env.Descriptions(), (QByteArrayList{"dA", "dB", "dC", "dD"}));
+        QCOMPARE(env.dataSources(), (QByteArrayList{"A", "B", "C", "D"}));
+        QCOMPARE(env.descriptions(), (QByteArrayList{"dA", "dB", "dC", "dD"}));
         QCOMPARE(takeCalls(m_dm).first(), fetch("env1", 2));
         QVERIFY(env.Active());
     }
@@ -248,7 +248,7 @@ private slots:
         env.ManageDataSources(nullptr);
         QCOMPARE(takeCalls(m_inst), QByteArrayList{"SQLManageDataSources tarnixodbcadmin"});
         QCOMPARE(takeCalls(m_dm), QByteArrayList{fetch("null", 2)});
-        QVERIFY(env.DataSources().isEmpty() && env.Descriptions().isEmpty());
+        QVERIFY(env.dataSources().isEmpty() && env.descriptions().isEmpty());
         QVERIFY(!env.Active());
     }
 
@@ -263,7 +263,7 @@ private slots:
         env.ManageDataSources(nullptr);
         QCOMPARE(takeCalls(m_inst), QByteArrayList{"SQLManageDataSources tarnixodbcadmin"});
         QCOMPARE(takeCalls(m_dm), QByteArrayList{});
-        QVERIFY(env.DataSources().isEmpty() && env.Descriptions().isEmpty());
+        QVERIFY(env.dataSources().isEmpty() && env.descriptions().isEmpty());
     }
 
     void destruction_data()

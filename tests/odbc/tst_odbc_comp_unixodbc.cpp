@@ -22,7 +22,7 @@ private slots:
         DialogScript dialogs;
         LoadOdbcLibraries();
         QCOMPARE(dialogs.texts(), QStringList());
-        for (const Odbc::EntryPoint *slot : Odbc::bindingTable())
+        for (const OdbcBinding::EntryPoint *slot : OdbcBinding::bindingTable())
             QVERIFY2(slot->bound(), slot->name());
     }
     void cleanupTestCase()
@@ -53,8 +53,8 @@ private slots:
         QVERIFY(env.Active());
         QVERIFY(env.handle() != SQL_NULL_HENV);
         QCOMPARE(dialogs.texts(), QStringList());
-        QCOMPARE(env.DataSources(), (QByteArrayList{"Ucty", "Sklad", "Mzdy"}));
-        QCOMPARE(env.Descriptions(), (QByteArrayList{"SQLite3", "SQLite3", "SQLite3"}));
+        QCOMPARE(env.dataSources(), (QByteArrayList{"Ucty", "Sklad", "Mzdy"}));
+        QCOMPARE(env.descriptions(), (QByteArrayList{"SQLite3", "SQLite3", "SQLite3"}));
 
         // Read afresh at the next activation, never appended to.
         m_odbc->removeAll();
@@ -62,8 +62,8 @@ private slots:
         env.Close();
         QVERIFY(!env.Active());
         env.Open();
-        QCOMPARE(env.DataSources(), QByteArrayList{"Nove"});
-        QCOMPARE(env.Descriptions(), QByteArrayList{"SQLite3"});
+        QCOMPARE(env.dataSources(), QByteArrayList{"Nove"});
+        QCOMPARE(env.descriptions(), QByteArrayList{"SQLite3"});
     }
 
     void noSourcesConfigured()
@@ -71,8 +71,8 @@ private slots:
         TOdbcEnv env;
         env.Open();
         QVERIFY(env.Active());
-        QVERIFY(env.DataSources().isEmpty());
-        QVERIFY(env.Descriptions().isEmpty());
+        QVERIFY(env.dataSources().isEmpty());
+        QVERIFY(env.descriptions().isEmpty());
     }
 
 private:

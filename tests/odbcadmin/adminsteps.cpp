@@ -18,7 +18,7 @@ namespace AdminSteps {
 
 BoundOdbc::BoundOdbc()
 {
-    app::setTitle(QStringLiteral("Tarnix"));
+    App::setTitle(QStringLiteral("Tarnix"));
     m_mapped = keepOdbcMapped();
     LoadOdbcLibraries();
 }

@@ -31,7 +31,7 @@ private slots:
     {
         m_odbc = std::make_unique<BoundOdbc>();
         QVERIFY(m_odbc->mapped());
-        QVERIFY(Odbc::SQLManageDataSources.bound());
+        QVERIFY(OdbcBinding::SQLManageDataSources.bound());
     }
     void cleanupTestCase() { m_odbc.reset(); }
     void init()
@@ -144,7 +144,7 @@ void TestOdbcAdmin::managerOpensOurDialog()
     QCOMPARE(parent, &m_parent);
     QCOMPARE(user, QStringList{"Ucty | SQLite3 | SQLite test database"});
     QCOMPARE(system, QStringList{"Mzdy | SQLite3 | SQLite test database"});
-    QCOMPARE(m_env.DataSources(), (QByteArrayList{"Ucty", "Mzdy"}));
+    QCOMPARE(m_env.dataSources(), (QByteArrayList{"Ucty", "Mzdy"}));
     m_env.Close();
 }
 
@@ -165,8 +165,8 @@ void TestOdbcAdmin::addConfigureRemove()
         listed,
         (QStringList{"Ucty | SQLite3 | SQLite test database", "Nova | SQLite3 | Nova databaze"}));
     // What the driver manager lists after the dialog: unixODBC describes a source by its driver.
-    QCOMPARE(m_env.DataSources(), (QByteArrayList{"Ucty", "Nova", "Mzdy"}));
-    QCOMPARE(m_env.Descriptions(), (QByteArrayList{"SQLite3", "SQLite3", "SQLite3"}));
+    QCOMPARE(m_env.dataSources(), (QByteArrayList{"Ucty", "Nova", "Mzdy"}));
+    QCOMPARE(m_env.descriptions(), (QByteArrayList{"SQLite3", "SQLite3", "SQLite3"}));
     QVERIFY(contents(m_odbc->userIniPath()).contains("Description=Nova databaze"));
 
     // Configure shows the attributes read back and writes the changed ones.
@@ -201,7 +201,7 @@ void TestOdbcAdmin::addConfigureRemove()
     });
     QCOMPARE(dialogs.texts().last(), QStringLiteral("Remove the data source \"Nova\"?"));
     QCOMPARE(listed, QStringList{"Ucty | SQLite3 | SQLite test database"});
-    QCOMPARE(m_env.DataSources(), (QByteArrayList{"Ucty", "Mzdy"}));
+    QCOMPARE(m_env.dataSources(), (QByteArrayList{"Ucty", "Mzdy"}));
     m_env.Close();
 }
 

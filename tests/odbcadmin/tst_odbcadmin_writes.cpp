@@ -149,7 +149,7 @@ void TestOdbcAdminWrites::configureWritesOnlyWhatChanged()
     if (rewrites == 0)
         QCOMPARE(contents(path), before); // comments and spacing as they were
     // In place: every SQL window's list keeps its order.
-    QCOMPARE(m_env.DataSources(), (QByteArrayList{"Prvni", "Nova", "Posledni", "Mzdy"}));
+    QCOMPARE(m_env.dataSources(), (QByteArrayList{"Prvni", "Nova", "Posledni", "Mzdy"}));
     const QStringList expected
         = QStringList{"[Prvni]", "Driver=SQLite3", "Database=$DIR/prvni.db", "[Nova]"} + nova
         + QStringList{"[Posledni]", "Driver=SQLite3", "Database=$DIR/posledni.db"};
@@ -231,7 +231,7 @@ void TestOdbcAdminWrites::fullDiskPutsBackWhatStoodBefore()
     QCOMPARE(listed,
              (QStringList{"Ucty | SQLite3 | SQLite test database",
                           "Posledni | SQLite3 | SQLite test database"}));
-    QCOMPARE(m_env.DataSources(), (QByteArrayList{"Ucty", "Posledni", "Mzdy"}));
+    QCOMPARE(m_env.dataSources(), (QByteArrayList{"Ucty", "Posledni", "Mzdy"}));
 }
 
 QTEST_MAIN(TestOdbcAdminWrites)

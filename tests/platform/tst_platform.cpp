@@ -17,7 +17,7 @@ class TestPlatform : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { app::setTitle(QStringLiteral("Tarnix")); }
+    void initTestCase() { App::setTitle(QStringLiteral("Tarnix")); }
 
     void errorBoxText_data()
     {
@@ -47,7 +47,7 @@ private slots:
     {
         QFETCH(QString, message);
         QFETCH(QString, shown);
-        QCOMPARE(app::errorBoxText(message), shown);
+        QCOMPARE(App::errorBoxText(message), shown);
     }
 
     void guardShowsErrorBox_data()
@@ -64,7 +64,7 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QStringList, boxes);
         DialogScript dialogs;
-        auto slot = app::guard([kind] {
+        auto slot = App::guard([kind] {
             switch (kind) {
             case 0: throw Exception(QStringLiteral("Cannot open file /x"));
             case 1: throw EAbort();
@@ -117,7 +117,7 @@ private slots:
     void toolButtonPress()
     {
         QFETCH(bool, checkable);
-        app::installToolButtonAccessible();
+        App::installToolButtonAccessible();
         QToolButton button;
         button.setCheckable(checkable);
         int clicks = 0;
@@ -140,7 +140,7 @@ private slots:
 
     void toolButtonWithMenuKeepsQtsAccessible()
     {
-        app::installToolButtonAccessible();
+        App::installToolButtonAccessible();
         QToolButton button;
         QMenu menu;
         button.setMenu(&menu);

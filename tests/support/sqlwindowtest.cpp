@@ -5,7 +5,7 @@ namespace SqlWindowTest {
 Tf_sql *newWindow(Tf_mdi &frame)
 {
     frame.NewSqlWindow();
-    return qobject_cast<Tf_sql *>(frame.ClientArea()->activeSubWindow());
+    return qobject_cast<Tf_sql *>(frame.clientArea()->activeSubWindow());
 }
 
 void selectSource(Tf_sql *w, const QString &name)

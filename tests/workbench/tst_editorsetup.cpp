@@ -56,7 +56,7 @@ private slots:
     {
         m_editor = new TPlusMemo;
         m_highlighter = new TExtHighlighter(m_editor);
-        SetupPlusMemo1(*m_editor, *m_highlighter);
+        setupPlusMemo1(*m_editor, *m_highlighter);
     }
     void cleanup() { delete m_editor; }
 

@@ -33,7 +33,7 @@ QStringList menuBarTitles(const Tf_mdi &frame)
 QList<Tf_sql *> sqlWindows(const Tf_mdi &frame)
 {
     QList<Tf_sql *> out;
-    for (QMdiSubWindow *w : frame.ClientArea()->subWindowList())
+    for (QMdiSubWindow *w : frame.clientArea()->subWindowList())
         out << qobject_cast<Tf_sql *>(w);
     return out;
 }
@@ -108,12 +108,12 @@ private slots:
         QCOMPARE(menuBarTitles(*m_frame), merged);
         // The merged menu is the active window's own.
         QCOMPARE(m_frame->menuBar()->actions().at(1)->menu(), b->mergedMenus().first().menu);
-        m_frame->ClientArea()->setActiveSubWindow(a);
+        m_frame->clientArea()->setActiveSubWindow(a);
         QCOMPARE(m_frame->menuBar()->actions().at(1)->menu(), a->mergedMenus().first().menu);
         QVERIFY(a->close());
         QVERIFY(b->close());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(m_frame->ClientArea()->subWindowList().isEmpty());
+        QVERIFY(m_frame->clientArea()->subWindowList().isEmpty());
         QCOMPARE(menuBarTitles(*m_frame), own);
     }
 
@@ -135,12 +135,12 @@ private slots:
         QVERIFY(menu->actions().last()->isChecked());
         // Choosing an entry activates its window.
         menu->actions().at(3)->trigger();
-        QCOMPARE(m_frame->ClientArea()->activeSubWindow(), windows[0]);
+        QCOMPARE(m_frame->clientArea()->activeSubWindow(), windows[0]);
     }
 
     void clientAreaScrollsToAWindowReachingPastIt()
     {
-        QMdiArea *area = m_frame->ClientArea();
+        QMdiArea *area = m_frame->clientArea();
         Tf_sql *w = newWindow(*m_frame); // as designed, taller than the frame's client area
         QCoreApplication::processEvents();
         QVERIFY(w->height() > area->viewport()->height());
@@ -167,7 +167,7 @@ private slots:
         QVERIFY2(step.x() > 0 && step.x() == step.y(), qPrintable(QString::number(step.x())));
         QCOMPARE(places[2] - places[1], step);
         // However many open, each new window starts in the upper part of the client area.
-        const QRect area = m_frame->ClientArea()->viewport()->rect();
+        const QRect area = m_frame->clientArea()->viewport()->rect();
         for (int i = 0; i < 40; ++i) {
             const QPoint place = newWindow(*m_frame)->pos();
             QVERIFY(area.contains(place));
@@ -228,7 +228,7 @@ private slots:
         newWindow(*m_frame);
         newWindow(*m_frame);
         tile->trigger();
-        const QRect area = m_frame->ClientArea()->viewport()->rect();
+        const QRect area = m_frame->clientArea()->viewport()->rect();
         QList<QRect> rects;
         for (Tf_sql *w : sqlWindows(*m_frame))
             rects << w->geometry();
@@ -247,7 +247,7 @@ private slots:
         Tf_sql *b = newWindow(*m_frame);
         Tf_sql *c = newWindow(*m_frame);
         QCOMPARE(m_frame->closeQueryOrder(), (QList<Tf_sql *>{c, b, a}));
-        m_frame->ClientArea()->setActiveSubWindow(a);
+        m_frame->clientArea()->setActiveSubWindow(a);
         QCOMPARE(m_frame->closeQueryOrder(), (QList<Tf_sql *>{a, c, b}));
     }
 

@@ -231,7 +231,7 @@ private slots:
         QAbstractItemModel *model = view(w)->model();
         QCOMPARE(model->columnCount(), 6);
         QTableView shown, reference;
-        SetupResultGrid(shown);
+        setupResultGrid(shown);
         for (QTableView *v : {&shown, &reference}) {
             v->setModel(model);
             v->setFocusPolicy(Qt::NoFocus); // no current cell drawn in one of them only

@@ -296,9 +296,9 @@ private slots:
     void takenAliasIsDrawnAgain()
     {
         DialogScript dialogs;
-        SeedRandom(4242);
+        seedRandom(4242);
         Tf_sql *a = newWindow(*m_frame);
-        SeedRandom(4242); // the same first draw
+        seedRandom(4242); // the same first draw
         Tf_sql *b = newWindow(*m_frame);
         const QString aliasA = part<TSDDatabase>(a, "SDDatabase1")->DatabaseName();
         const QString aliasB = part<TSDDatabase>(b, "SDDatabase1")->DatabaseName();

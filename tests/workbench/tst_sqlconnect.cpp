@@ -106,15 +106,15 @@ private slots:
         QVERIFY2(w->connected(), qPrintable(dialogs.texts().join(u'|')));
         QCOMPARE(shown.database, db->DatabaseName()); // the alias, not the data source
         QCOMPARE(w->windowTitle(), "ODBC - " + source);
-        const QString version = db->ServerVersion();
+        const QString version = db->serverVersion();
         QVERIFY(version.contains(QStringLiteral(" Release ")));
         auto numbers
             = [](quint32 n) { return QStringLiteral("%1.%2").arg(n >> 16).arg(n & 0xFFFF); };
         QStringList block{"Connect",
                           "",
                           version,
-                          "Server " + numbers(db->ServerVersionNumber()),
-                          "Client " + numbers(db->ClientVersionNumber()),
+                          "Server " + numbers(db->serverVersionNumber()),
+                          "Client " + numbers(db->clientVersionNumber()),
                           ""};
         if (!emptyLineAfterConnect)
             block.removeAt(1);
@@ -160,7 +160,7 @@ private slots:
         const QString expected = message.isEmpty() ? logLines(w).first() : message.arg(alias);
         QVERIFY(!expected.isEmpty());
         QCOMPARE(dialogs.shown().size(), boxes);
-        QCOMPARE(dialogs.shown().last().text, app::errorBoxText(expected));
+        QCOMPARE(dialogs.shown().last().text, App::errorBoxText(expected));
         QCOMPARE(logLines(w), (QStringList{expected, ""}));
         QVERIFY(!w->connected());
         QCOMPARE(w->windowTitle(), QStringLiteral("ODBC - "));
@@ -189,7 +189,7 @@ private slots:
         answerLogin(dialogs, QStringLiteral("scott"), QStringLiteral("tiger"));
         part<QToolButton>(w, "sb_connect")->click();
         QCOMPARE(dialogs.shown().size(), 2); // the login and the error box
-        QCOMPARE(dialogs.shown().last().text, app::errorBoxText(message));
+        QCOMPARE(dialogs.shown().last().text, App::errorBoxText(message));
         QVERIFY(w->connected());
         QCOMPARE(w->windowTitle(), QStringLiteral("Oracle - ORCL"));
         QVERIFY(part<QToolButton>(w, "sb_disconnect")->isEnabled());

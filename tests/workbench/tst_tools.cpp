@@ -27,12 +27,12 @@ private slots:
     {
         QFETCH(double, fraction);
         QFETCH(qint64, name);
-        QCOMPARE(ScaledName(fraction), name);
+        QCOMPARE(::scaledName(fraction), name);
     }
 
     void randomNameIsPlainDecimalInRange()
     {
-        SeedRandom(12345);
+        seedRandom(12345);
         const QRegularExpression decimal(QStringLiteral("^(0|[1-9][0-9]*)$"));
         for (int i = 0; i < 20000; ++i) {
             const QString name = RandomName();
@@ -43,18 +43,18 @@ private slots:
 
     void seedRepeatsTheDraws()
     {
-        SeedRandom(7);
+        seedRandom(7);
         const QStringList first{RandomName(), RandomName(), RandomName()};
-        SeedRandom(7);
+        seedRandom(7);
         QCOMPARE((QStringList{RandomName(), RandomName(), RandomName()}), first);
     }
 
     void fractionIsInUnitInterval()
     {
-        SeedRandom(99);
+        seedRandom(99);
         double sum = 0;
         for (int i = 0; i < 100000; ++i) {
-            const double u = RandomFraction();
+            const double u = randomFraction();
             QVERIFY(u >= 0.0 && u < 1.0);
             sum += u;
         }

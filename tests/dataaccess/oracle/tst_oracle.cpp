@@ -374,11 +374,11 @@ private slots:
         db.setRemoteDatabase("ORCL");
         db.Open();
         QVERIFY(calls().contains("SessionBegin scott/tiger cred=1 mode=0"));
-        QCOMPARE(db.ServerVersion(),
+        QCOMPARE(db.serverVersion(),
                  QStringLiteral("Oracle Database 19c Enterprise Edition "
                                 "Release 19.0.0.0.0 - Production"));
-        QCOMPARE(db.ServerVersionNumber(), 0x00130000u);
-        QCOMPARE(db.ClientVersionNumber(), 0x00130003u);
+        QCOMPARE(db.serverVersionNumber(), 0x00130000u);
+        QCOMPARE(db.clientVersionNumber(), 0x00130003u);
 
         TSDQuery query;
         query.setDatabaseName(db.DatabaseName());

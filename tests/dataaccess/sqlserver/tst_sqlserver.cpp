@@ -144,10 +144,10 @@ private slots:
         db.setServerType(stSQLServer);
         db.setRemoteDatabase(loopback(server.port(), "Payroll"));
         db.Open();
-        QCOMPARE(db.ServerVersion(),
+        QCOMPARE(db.serverVersion(),
                  QStringLiteral("Microsoft SQL Server 2019 (RTM) - 15.0.2000.5 (X64)"));
-        QCOMPARE(db.ServerVersionNumber(), 15u << 16); // SQL_DBMS_VER "15.00.2000"
-        QVERIFY(db.ClientVersionNumber() != 0);        // the driver's own version
+        QCOMPARE(db.serverVersionNumber(), 15u << 16); // SQL_DBMS_VER "15.00.2000"
+        QVERIFY(db.clientVersionNumber() != 0);        // the driver's own version
 
         TSDQuery query;
         query.setDatabaseName(db.DatabaseName());
@@ -174,7 +174,7 @@ private slots:
         QCOMPARE(failure("SELECT * FROM missing"),
                  QStringLiteral("[FreeTDS][SQL Server]Invalid object name 'missing'."));
         query.setSQL("UPDATE t SET name = 'M\xc3\xbcller \xe2\x82\xac'");
-        query.ExecSQL();
+        query.execSql();
         QCOMPARE(
             server.batches().mid(1),
             (QStringList{"SELECT id, name FROM t", "INSERT INTO t VALUES (3)",

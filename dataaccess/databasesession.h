@@ -10,10 +10,10 @@ class TSDQuery;
 
 // The one database session "Default": the connections and queries that exist, by name, and the
 // user names of the first confirmed login to each connect target during this run.
-class Session
+class DatabaseSession
 {
 public:
-    static Session &instance();
+    static DatabaseSession &instance();
 
     static QString name() { return QStringLiteral("Default"); }
 

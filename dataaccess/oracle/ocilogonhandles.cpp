@@ -1,4 +1,4 @@
-#include "dataaccess/oracle/ocisession.h"
+#include "dataaccess/oracle/ocilogonhandles.h"
 
 #include "platform/exception.h"
 
@@ -29,15 +29,15 @@ QString errorText(const Api &api, void *handle, ub4 type, sword rc)
     return lines.join(QLatin1Char('\n'));
 }
 
-Session::~Session()
+LogonHandles::~LogonHandles()
 {
     // Failures on the way out cannot be reported anywhere; the handles go in any case.
     if (m_begun)
-        m_api.SessionEnd(m_context, m_error, m_session, DEFAULT);
+        m_api.SessionEnd(m_context, m_error, m_logon, DEFAULT);
     if (m_attached)
         m_api.ServerDetach(m_server, m_error, DEFAULT);
-    if (m_session)
-        m_api.HandleFree(m_session, HTYPE_SESSION);
+    if (m_logon)
+        m_api.HandleFree(m_logon, HTYPE_SESSION);
     if (m_context)
         m_api.HandleFree(m_context, HTYPE_SVCCTX);
     if (m_server)
@@ -48,13 +48,13 @@ Session::~Session()
         m_api.HandleFree(m_env, HTYPE_ENV);
 }
 
-void Session::check(sword rc) const
+void LogonHandles::check(sword rc) const
 {
     if (rc != SUCCESS && rc != SUCCESS_WITH_INFO)
         throw Exception(errorText(m_api, m_error, HTYPE_ERROR, rc));
 }
 
-void Session::createEnvironment()
+void LogonHandles::createEnvironment()
 {
     // Text goes to and from the server as UTF-8, the program's own encoding.
     const sword rc = m_api.EnvNlsCreate(&m_env, DEFAULT, nullptr, nullptr, nullptr, nullptr, 0,
@@ -68,7 +68,7 @@ void Session::createEnvironment()
     m_error = static_cast<OCIError *>(handle);
 }
 
-void *Session::allocate(ub4 type)
+void *LogonHandles::allocate(ub4 type)
 {
     void *handle = nullptr;
     const sword rc = m_api.HandleAlloc(m_env, &handle, type, 0, nullptr);
@@ -77,43 +77,44 @@ void *Session::allocate(ub4 type)
     return handle;
 }
 
-void Session::setText(void *handle, ub4 type, const QByteArray &value, ub4 attribute)
+void LogonHandles::setText(void *handle, ub4 type, const QByteArray &value, ub4 attribute)
 {
     // The client copies the value; nothing of ours keeps it.
     check(m_api.AttrSet(handle, type, const_cast<char *>(value.constData()), ub4(value.size()),
                         attribute, m_error));
 }
 
-void Session::logon(const QByteArray &target, const QByteArray &user, const QByteArray &password)
+void LogonHandles::logon(const QByteArray &target, const QByteArray &user,
+                         const QByteArray &password)
 {
     createEnvironment();
     m_server = static_cast<OCIServer *>(allocate(HTYPE_SERVER));
     m_context = static_cast<OCISvcCtx *>(allocate(HTYPE_SVCCTX));
-    m_session = static_cast<OCISession *>(allocate(HTYPE_SESSION));
+    m_logon = static_cast<OCISession *>(allocate(HTYPE_SESSION));
 
     check(m_api.ServerAttach(m_server, m_error,
                              reinterpret_cast<const OraText *>(target.constData()),
                              sb4(target.size()), DEFAULT));
     m_attached = true;
     check(m_api.AttrSet(m_context, HTYPE_SVCCTX, m_server, 0, ATTR_SERVER, m_error));
-    setText(m_session, HTYPE_SESSION, user, ATTR_USERNAME);
-    setText(m_session, HTYPE_SESSION, password, ATTR_PASSWORD);
-    check(m_api.SessionBegin(m_context, m_error, m_session, CRED_RDBMS, DEFAULT));
+    setText(m_logon, HTYPE_SESSION, user, ATTR_USERNAME);
+    setText(m_logon, HTYPE_SESSION, password, ATTR_PASSWORD);
+    check(m_api.SessionBegin(m_context, m_error, m_logon, CRED_RDBMS, DEFAULT));
     m_begun = true;
-    check(m_api.AttrSet(m_context, HTYPE_SVCCTX, m_session, 0, ATTR_SESSION, m_error));
+    check(m_api.AttrSet(m_context, HTYPE_SVCCTX, m_logon, 0, ATTR_SESSION, m_error));
 }
 
-Statement::Statement(std::shared_ptr<const Session> session, const QByteArray &sql)
-    : m_session(std::move(session))
+Statement::Statement(std::shared_ptr<const LogonHandles> handles, const QByteArray &sql)
+    : m_logon(std::move(handles))
 {
-    const Api &api = m_session->api();
-    const sword rc = api.StmtPrepare2(m_session->context(), &m_stmt, m_session->error(),
+    const Api &api = m_logon->api();
+    const sword rc = api.StmtPrepare2(m_logon->context(), &m_stmt, m_logon->error(),
                                       reinterpret_cast<const OraText *>(sql.constData()),
                                       ub4(sql.size()), nullptr, 0, NTV_SYNTAX, DEFAULT);
     if (rc != SUCCESS && rc != SUCCESS_WITH_INFO) {
-        const QString message = errorText(api, m_session->error(), HTYPE_ERROR, rc);
+        const QString message = errorText(api, m_logon->error(), HTYPE_ERROR, rc);
         if (m_stmt)
-            api.StmtRelease(m_stmt, m_session->error(), nullptr, 0, DEFAULT);
+            api.StmtRelease(m_stmt, m_logon->error(), nullptr, 0, DEFAULT);
         throw Exception(message);
     }
 }
@@ -121,31 +122,31 @@ Statement::Statement(std::shared_ptr<const Session> session, const QByteArray &s
 Statement::~Statement()
 {
     if (m_stmt)
-        m_session->api().StmtRelease(m_stmt, m_session->error(), nullptr, 0, DEFAULT);
+        m_logon->api().StmtRelease(m_stmt, m_logon->error(), nullptr, 0, DEFAULT);
 }
 
 ub2 Statement::type() const
 {
     ub2 type = 0;
-    m_session->check(m_session->api().AttrGet(m_stmt, HTYPE_STMT, &type, nullptr, ATTR_STMT_TYPE,
-                                              m_session->error()));
+    m_logon->check(m_logon->api().AttrGet(m_stmt, HTYPE_STMT, &type, nullptr, ATTR_STMT_TYPE,
+                                          m_logon->error()));
     return type;
 }
 
 void Statement::execute(ub4 iterations, ub4 mode)
 {
-    const sword rc = m_session->api().StmtExecute(m_session->context(), m_stmt, m_session->error(),
-                                                  iterations, 0, nullptr, nullptr, mode);
+    const sword rc = m_logon->api().StmtExecute(m_logon->context(), m_stmt, m_logon->error(),
+                                                iterations, 0, nullptr, nullptr, mode);
     // No rows to process is no failure of the statement.
     if (rc != NO_DATA)
-        m_session->check(rc);
+        m_logon->check(rc);
 }
 
 ub4 Statement::attribute(ub4 attribute) const
 {
     ub4 value = 0;
-    m_session->check(m_session->api().AttrGet(m_stmt, HTYPE_STMT, &value, nullptr, attribute,
-                                              m_session->error()));
+    m_logon->check(
+        m_logon->api().AttrGet(m_stmt, HTYPE_STMT, &value, nullptr, attribute, m_logon->error()));
     return value;
 }
 

@@ -1,4 +1,4 @@
-#include "dataaccess/session.h"
+#include "dataaccess/databasesession.h"
 
 #include "dataaccess/sddatabase.h"
 #include "dataaccess/sdquery.h"
@@ -8,13 +8,13 @@ bool sameName(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-Session &Session::instance()
+DatabaseSession &DatabaseSession::instance()
 {
-    static Session session;
+    static DatabaseSession session;
     return session;
 }
 
-TSDDatabase *Session::findDatabase(const QString &name) const
+TSDDatabase *DatabaseSession::findDatabase(const QString &name) const
 {
     if (name.isEmpty())
         return nullptr;
@@ -24,7 +24,7 @@ TSDDatabase *Session::findDatabase(const QString &name) const
     return nullptr;
 }
 
-QList<TSDQuery *> Session::queriesOf(const QString &name) const
+QList<TSDQuery *> DatabaseSession::queriesOf(const QString &name) const
 {
     QList<TSDQuery *> out;
     if (name.isEmpty())
@@ -35,7 +35,7 @@ QList<TSDQuery *> Session::queriesOf(const QString &name) const
     return out;
 }
 
-QString Session::firstLogin(const QByteArray &target) const
+QString DatabaseSession::firstLogin(const QByteArray &target) const
 {
     const QString key = QString::fromLocal8Bit(target);
     for (const auto &[t, user] : m_logins)
@@ -44,7 +44,7 @@ QString Session::firstLogin(const QByteArray &target) const
     return {};
 }
 
-void Session::recordLogin(const QByteArray &target, const QString &user)
+void DatabaseSession::recordLogin(const QByteArray &target, const QString &user)
 {
     if (firstLogin(target).isNull())
         m_logins.append(

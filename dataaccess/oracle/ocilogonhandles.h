@@ -11,13 +11,13 @@ namespace Oci {
 
 // The handles of one logon. The connection and each of its cursors hold it shared, so a
 // statement never outlives the session it runs in.
-class Session
+class LogonHandles
 {
 public:
-    explicit Session(const Api &api) : m_api(api) { }
-    ~Session(); // ends the session, detaches from the server and frees every handle
-    Session(const Session &) = delete;
-    Session &operator=(const Session &) = delete;
+    explicit LogonHandles(const Api &api) : m_api(api) { }
+    ~LogonHandles(); // ends the session, detaches from the server and frees every handle
+    LogonHandles(const LogonHandles &) = delete;
+    LogonHandles &operator=(const LogonHandles &) = delete;
 
     // Throws with the client's message texts; the destructor cleans up what was set up.
     void logon(const QByteArray &target, const QByteArray &user, const QByteArray &password);
@@ -39,21 +39,21 @@ private:
     OCIError *m_error = nullptr;
     OCIServer *m_server = nullptr;
     OCISvcCtx *m_context = nullptr;
-    OCISession *m_session = nullptr;
+    OCISession *m_logon = nullptr;
     bool m_attached = false;
     bool m_begun = false;
 };
 
-// A prepared statement of a session, released with this object.
+// A prepared statement of a logon, released with this object.
 class Statement
 {
 public:
-    Statement(std::shared_ptr<const Session> session, const QByteArray &sql);
+    Statement(std::shared_ptr<const LogonHandles> handles, const QByteArray &sql);
     ~Statement();
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
 
-    const Session &session() const { return *m_session; }
+    const LogonHandles &logon() const { return *m_logon; }
     OCIStmt *handle() const { return m_stmt; }
 
     ub2 type() const; // STMT_SELECT for a query
@@ -61,7 +61,7 @@ public:
     ub4 attribute(ub4 attribute) const; // a ub4 attribute of the statement
 
 private:
-    std::shared_ptr<const Session> m_session;
+    std::shared_ptr<const LogonHandles> m_logon;
     OCIStmt *m_stmt = nullptr;
 };
 
