@@ -83,13 +83,14 @@ TPlusMemo::TPlusMemo(QWidget *parent) : ScintillaEdit(parent), m_font(font())
     applySettings();
     bindKeys();
     connect(this, &Base::SCN_MODIFIED, this,
-            [this](int position, int type, const char *text, int length, int, int, int, int, int,
-                   int) { App::guarded([&] { onModified(position, type, text, length); }); });
-    connect(this, &Base::SCN_CHARADDED, this, App::guard([this](int) { m_charTyped = true; }));
+            App::guard([this](int position, int type, const char *text, int length) {
+                onModified(position, type, text, length);
+            }));
+    connect(this, &Base::SCN_CHARADDED, this, App::guard([this] { m_charTyped = true; }));
     connect(this, &QsciScintilla::cursorPositionChanged, this,
-            App::guard([this](int, int) { updateCaret(); }));
+            App::guard([this] { updateCaret(); }));
     // Typing moves the caret with a change of the content alone: any update may have moved it.
-    connect(this, &Base::SCN_UPDATEUI, this, App::guard([this](int) {
+    connect(this, &Base::SCN_UPDATEUI, this, App::guard([this] {
                 tellInsertion();
                 EditorAccessible::caretMoved(*this);
             }));
@@ -324,7 +325,7 @@ void TPlusMemo::contextMenuEvent(QContextMenuEvent *e)
             const auto add = [&](const QString &text, bool enabled, auto run) {
                 QAction *action = menu.addAction(text);
                 action->setEnabled(enabled);
-                connect(action, &QAction::triggered, this, App::guard([run](bool) { run(); }));
+                connect(action, &QAction::triggered, this, App::guard([run] { run(); }));
             };
             const bool selected = hasSelectedText();
             add(tr("&Undo"), CanUndo(), [this] { Undo(); });

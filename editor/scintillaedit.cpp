@@ -1,6 +1,6 @@
 #include "editor/scintillaedit.h"
 
-#include "platform/application.h"
+#include "platform/guard.h"
 
 using Base = QsciScintillaBase;
 
@@ -79,43 +79,48 @@ void ScintillaEdit::setSelectionPositions(qsizetype anchor, qsizetype caret)
     SendScintilla(SCI_SETSEL, static_cast<unsigned long>(anchor), static_cast<long>(caret));
 }
 
+template <typename F> void ScintillaEdit::guardedAction(F &&f)
+{
+    App::guarded([&] { asAction(std::forward<F>(f)); });
+}
+
 void ScintillaEdit::keyPressEvent(QKeyEvent *e)
 {
-    App::guarded([&] { asAction([&] { QsciScintilla::keyPressEvent(e); }); });
+    guardedAction([&] { QsciScintilla::keyPressEvent(e); });
 }
 
 void ScintillaEdit::inputMethodEvent(QInputMethodEvent *e)
 {
-    App::guarded([&] { asAction([&] { QsciScintilla::inputMethodEvent(e); }); });
+    guardedAction([&] { QsciScintilla::inputMethodEvent(e); });
 }
 
 void ScintillaEdit::mousePressEvent(QMouseEvent *e)
 {
-    App::guarded([&] { asAction([&] { QsciScintilla::mousePressEvent(e); }); });
+    guardedAction([&] { QsciScintilla::mousePressEvent(e); });
 }
 
 void ScintillaEdit::mouseReleaseEvent(QMouseEvent *e)
 {
-    App::guarded([&] { asAction([&] { QsciScintilla::mouseReleaseEvent(e); }); });
+    guardedAction([&] { QsciScintilla::mouseReleaseEvent(e); });
 }
 
 // A drag that moves text within the editor starts here and drops inside it: one action.
 void ScintillaEdit::mouseMoveEvent(QMouseEvent *e)
 {
-    App::guarded([&] { asAction([&] { QsciScintilla::mouseMoveEvent(e); }); });
+    guardedAction([&] { QsciScintilla::mouseMoveEvent(e); });
 }
 
 void ScintillaEdit::mouseDoubleClickEvent(QMouseEvent *e)
 {
-    App::guarded([&] { asAction([&] { QsciScintilla::mouseDoubleClickEvent(e); }); });
+    guardedAction([&] { QsciScintilla::mouseDoubleClickEvent(e); });
 }
 
 void ScintillaEdit::dropEvent(QDropEvent *e)
 {
-    App::guarded([&] { asAction([&] { QsciScintilla::dropEvent(e); }); });
+    guardedAction([&] { QsciScintilla::dropEvent(e); });
 }
 
 void ScintillaEdit::contextMenuEvent(QContextMenuEvent *e)
 {
-    App::guarded([&] { asAction([&] { QsciScintilla::contextMenuEvent(e); }); });
+    guardedAction([&] { QsciScintilla::contextMenuEvent(e); });
 }

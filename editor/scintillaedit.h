@@ -50,6 +50,9 @@ protected:
     }
 
 private:
+    // Runs an event handler of the control's own inside the guard, as one user action.
+    template <typename F> void guardedAction(F &&f);
+
     class ActionScope
     {
     public:

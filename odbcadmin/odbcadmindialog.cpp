@@ -12,20 +12,18 @@ OdbcAdminDialog::OdbcAdminDialog(QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::OdbcAdminDialog>())
 {
     ui->setupUi(this);
-    connect(ui->addButton, &QPushButton::clicked, this,
-            App::guard([this](auto &&...) { addDataSource(); }));
+    connect(ui->addButton, &QPushButton::clicked, this, App::guard([this] { addDataSource(); }));
     connect(ui->configureButton, &QPushButton::clicked, this,
-            App::guard([this](auto &&...) { configureDataSource(); }));
+            App::guard([this] { configureDataSource(); }));
     connect(ui->removeButton, &QPushButton::clicked, this,
-            App::guard([this](auto &&...) { removeDataSource(); }));
+            App::guard([this] { removeDataSource(); }));
     connect(ui->closeButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ui->pages, &QTabWidget::currentChanged, this,
-            App::guard([this](auto &&...) { updateActions(); }));
+    connect(ui->pages, &QTabWidget::currentChanged, this, App::guard([this] { updateActions(); }));
     for (QTreeWidget *tree : {ui->userList, ui->systemList}) {
         connect(tree, &QTreeWidget::itemSelectionChanged, this,
-                App::guard([this](auto &&...) { updateActions(); }));
+                App::guard([this] { updateActions(); }));
         connect(tree, &QTreeWidget::itemDoubleClicked, this,
-                App::guard([this](auto &&...) { configureDataSource(); }));
+                App::guard([this] { configureDataSource(); }));
     }
     refresh();
 }

@@ -33,7 +33,7 @@ Tf_about::Tf_about(QWidget *owner) : QDialog(owner), ui(new Ui::Tf_about)
                           static_cast<QLabel *>(ui->l_email), static_cast<QLabel *>(ui->l_url)})
         label->adjustSize();
     ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    connect(ui->BitBtn1, &QPushButton::clicked, this, App::guard([this](bool) { accept(); }));
+    connect(ui->BitBtn1, &QPushButton::clicked, this, App::guard([this] { accept(); }));
     connect(ui->l_email, &LinkLabel::clicked, this, App::guard([this] { l_emailClick(); }));
     connect(ui->l_url, &LinkLabel::clicked, this, App::guard([this] { l_urlClick(); }));
     Dialogs::centreOnScreen(*this);

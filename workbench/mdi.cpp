@@ -119,17 +119,17 @@ bool Tf_mdi::eventFilter(QObject *watched, QEvent *event)
 
 void Tf_mdi::connectMenus()
 {
-    connect(ui->New1, &QAction::triggered, this, App::guard([this](bool) { NewSqlWindow(); }));
-    connect(ui->Tile1, &QAction::triggered, this, App::guard([this](bool) { Tile1Click(); }));
-    connect(ui->Cascade1, &QAction::triggered, this, App::guard([this](bool) { Cascade1Click(); }));
+    connect(ui->New1, &QAction::triggered, this, App::guard([this] { NewSqlWindow(); }));
+    connect(ui->Tile1, &QAction::triggered, this, App::guard([this] { Tile1Click(); }));
+    connect(ui->Cascade1, &QAction::triggered, this, App::guard([this] { Cascade1Click(); }));
     // Ctrl+F4 closes the active child, as the platform's MDI does. Where the desktop's own
     // close keys hold it already, each child's system menu has it and a second one would
     // make the key ambiguous.
     if (QKeySequence::keyBindings(QKeySequence::Close).contains(ui->closeChild->shortcut()))
         ui->closeChild->setShortcut(QKeySequence());
     connect(ui->closeChild, &QAction::triggered, this,
-            App::guard([this](bool) { ui->clientArea->closeActiveSubWindow(); }));
-    connect(ui->About2, &QAction::triggered, this, App::guard([this](bool) { About2Click(); }));
+            App::guard([this] { ui->clientArea->closeActiveSubWindow(); }));
+    connect(ui->About2, &QAction::triggered, this, App::guard([this] { About2Click(); }));
     connect(ui->Windows1, &QMenu::aboutToShow, this, App::guard([this] { fillWindowList(); }));
     connect(ui->clientArea, &QMdiArea::subWindowActivated, this,
             App::guard([this](QMdiSubWindow *w) { mergeChildMenus(w); }));
@@ -243,7 +243,7 @@ void Tf_mdi::fillWindowList()
         entry->setCheckable(true);
         entry->setChecked(w == ui->clientArea->activeSubWindow());
         connect(entry, &QAction::triggered, w,
-                App::guard([this, w](bool) { ui->clientArea->setActiveSubWindow(w); }));
+                App::guard([this, w] { ui->clientArea->setActiveSubWindow(w); }));
         m_windowList.append(entry);
     }
 }

@@ -22,16 +22,6 @@
 #include <QMdiArea>
 #include <QMenu>
 
-namespace {
-
-// A slot that ignores the signal's arguments and runs inside the guard.
-template <typename F> auto handler(F f)
-{
-    return App::guard([f](auto &&...) { f(); });
-}
-
-} // namespace
-
 Tf_sql::Tf_sql() : ui(new Ui::Tf_sql)
 {
     QWidget *panel = new QWidget(this);
@@ -87,10 +77,11 @@ void Tf_sql::connectControls()
            {ui->sb_prev, &Tf_sql::HistoryPrev},        {ui->sb_next, &Tf_sql::HistoryNext},
            {ui->sb_font, &Tf_sql::sb_fontClick}};
     for (const auto &[button, method] : clicks)
-        connect(button, &QToolButton::clicked, this, handler([this, m = method] { (this->*m)(); }));
+        connect(button, &QToolButton::clicked, this,
+                App::guard([this, m = method] { (this->*m)(); }));
     // activated is the user's pick only: selecting from the program runs no handler.
-    connect(ui->cb_typ, &QComboBox::activated, this, handler([this] { cb_typChange(); }));
-    connect(ui->PlusMemo1, &TPlusMemo::OnChange, this, handler([this] { PlusMemo1Change(); }));
+    connect(ui->cb_typ, &QComboBox::activated, this, App::guard([this] { cb_typChange(); }));
+    connect(ui->PlusMemo1, &TPlusMemo::OnChange, this, App::guard([this] { PlusMemo1Change(); }));
     // Shown after the fetch has returned, not from inside the view's request for rows.
     connect(SDQuery1, &TSDQuery::fetchFailed, this,
             App::guard([this](const QString &message) { fetchFailed(message); }),
@@ -117,7 +108,8 @@ void Tf_sql::connectMenu()
            {ui->Clearresult1, &Tf_sql::Clearresult1Click},
            {ui->Clearinput1, &Tf_sql::Clearinput1Click}};
     for (const auto &[action, method] : items)
-        connect(action, &QAction::triggered, this, handler([this, m = method] { (this->*m)(); }));
+        connect(action, &QAction::triggered, this,
+                App::guard([this, m = method] { (this->*m)(); }));
 }
 
 QList<MenuGroup> Tf_sql::mergedMenus() const

@@ -12,6 +12,14 @@
 
 #include <new>
 
+class Sender : public QObject
+{
+    Q_OBJECT
+
+signals:
+    void fired(int number, const QString &text, bool flag);
+};
+
 class TestPlatform : public QObject
 {
     Q_OBJECT
@@ -79,6 +87,28 @@ private slots:
             QCOMPARE(s.icon, QMessageBox::Critical);
             QCOMPARE(s.buttons, QStringList{"OK"});
         }
+    }
+
+    // A guarded slot takes as many of the signal's leading arguments as it names, down to
+    // none, and what it throws stays inside.
+    void guardedSlotTakesLeadingArguments()
+    {
+        DialogScript dialogs;
+        Sender sender;
+        QStringList calls;
+        connect(&sender, &Sender::fired, this, App::guard([&calls] { calls << "none"; }));
+        connect(&sender, &Sender::fired, this,
+                App::guard([&calls](int number) { calls << QString::number(number); }));
+        connect(&sender, &Sender::fired, this,
+                App::guard([&calls](int number, const QString &text, bool flag) {
+                    calls << QStringLiteral("%1 %2 %3").arg(number).arg(text).arg(flag);
+                }));
+        connect(&sender, &Sender::fired, this, App::guard([](int number, const QString &text) {
+            throw Exception(QStringLiteral("%1 %2").arg(text).arg(number));
+        }));
+        emit sender.fired(7, QStringLiteral("seven"), true);
+        QCOMPARE(calls, (QStringList{"none", "7", "7 seven 1"}));
+        QCOMPARE(dialogs.texts(), QStringList{"seven 7."});
     }
 
     void messageBoxKinds()
