@@ -562,7 +562,10 @@ void TPlusMemo::loadFromFile(const QString &fileName)
                 setBytes(before);
         });
         setBytes({});
-        SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(reader.fileSize()));
+        // Room for editing besides the script: Scintilla grows its text and style buffers by
+        // a sixth or more when an insertion does not fit, holding the old and the new at once.
+        const qint64 room = reader.fileSize() / 8 + 4096;
+        SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(reader.fileSize() + room));
         {
             QScopedValueRollback loading(m_loading, true);
             for (QByteArray piece = reader.next(); !piece.isEmpty(); piece = reader.next())
