@@ -8,7 +8,7 @@
 # BENCH_WRAPPER runs it under a tool; the instruction counts of the README come from
 #   BENCH_WRAPPER='valgrind --tool=callgrind --toggle-collect=*bareFetch* \
 #     --toggle-collect=*throughModel*' BENCH_ARGS='--rounds 1 --only bare,model' \
-#     bench/run-dataaccess.sh build-rel 200000
+#     bench/run-dataaccess.sh build-release 200000
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
