@@ -19,6 +19,16 @@ EditorAccessible *accessibleOf(TPlusMemo &editor)
     return dynamic_cast<EditorAccessible *>(QAccessible::queryAccessibleInterface(&editor));
 }
 
+// Tells the text of a change, in the editor as it stands while the text is there.
+template <typename Event> void tellChange(TPlusMemo &editor, qsizetype position, qsizetype length)
+{
+    if (length <= 0 || length > largestToldChange || !accessibleOf(editor))
+        return;
+    const TextOffsets offsets(editor);
+    Event event(&editor, offsets.offsetOf(position), offsets.text(position, position + length));
+    QAccessible::updateAccessibility(&event);
+}
+
 } // namespace
 
 // The lines around an offset as a text of their own, on which Qt's own rules find characters,
@@ -275,22 +285,12 @@ void EditorAccessible::replaceText(int startOffset, int endOffset, const QString
 
 void EditorAccessible::textInserted(TPlusMemo &editor, qsizetype position, qsizetype length)
 {
-    if (length <= 0 || length > largestToldChange || !accessibleOf(editor))
-        return;
-    const TextOffsets offsets(editor);
-    QAccessibleTextInsertEvent event(&editor, offsets.offsetOf(position),
-                                     offsets.text(position, position + length));
-    QAccessible::updateAccessibility(&event);
+    tellChange<QAccessibleTextInsertEvent>(editor, position, length);
 }
 
 void EditorAccessible::textRemoved(TPlusMemo &editor, qsizetype position, qsizetype length)
 {
-    if (length <= 0 || length > largestToldChange || !accessibleOf(editor))
-        return;
-    const TextOffsets offsets(editor);
-    QAccessibleTextRemoveEvent event(&editor, offsets.offsetOf(position),
-                                     offsets.text(position, position + length));
-    QAccessible::updateAccessibility(&event);
+    tellChange<QAccessibleTextRemoveEvent>(editor, position, length);
 }
 
 void EditorAccessible::caretMoved(TPlusMemo &editor)

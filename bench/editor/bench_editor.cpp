@@ -8,6 +8,7 @@
 //   bench_editor --child ours|floor FILE   one side only, on a script written by:
 //   bench_editor --write SCRIPT FILE
 #include "bench/editor/benchfloor.h"
+#include "bench/editor/benchscripts.h"
 #include "editor/exthighlighter.h"
 #include "editor/plusmemo.h"
 #include "workbench/editorsetup.h"
@@ -30,47 +31,13 @@ using Base = QsciScintillaBase;
 
 namespace {
 
-// SQL with strings, line comments and, now and then, a block comment thousands of lines long.
-QByteArray script(qsizetype bytes)
-{
-    QByteArray text;
-    text.reserve(bytes + 4096);
-    for (int n = 0; text.size() < bytes; ++n) {
-        if (n % 20000 == 19999) {
-            text += "/* a long note\n";
-            for (int i = 0; i < 3000; ++i)
-                text += "   line of the note with 'quotes' and -- dashes inside it\n";
-            text += "*/\n";
-            continue;
-        }
-        text += "create table t" + QByteArray::number(n) + " (id int, name varchar(40)); -- table "
-            + QByteArray::number(n) + "\n";
-        text += "insert into t values (1, 'it''s a \"string\"'); // and a comment\n";
-    }
-    return text;
-}
-
-// The same statements on one line, as a generated script or a minified dump has them.
-QByteArray oneLine(qsizetype bytes)
-{
-    QByteArray text;
-    text.reserve(bytes + 256);
-    for (int n = 0; text.size() < bytes; ++n) {
-        text += "create table t" + QByteArray::number(n)
-            + " (id int, name varchar(40)); insert into t" + QByteArray::number(n)
-            + " values (1, 'it''s a \"string\"'); ";
-    }
-    text.truncate(bytes);
-    return text;
-}
-
 QByteArray scriptNamed(const QByteArray &name)
 {
     if (name == "line1m")
-        return oneLine(1024 * 1024);
+        return BenchScripts::oneLine(1024 * 1024);
     if (name == "line100k")
-        return oneLine(100 * 1024);
-    return script(name.toLongLong() * 1024 * 1024);
+        return BenchScripts::oneLine(100 * 1024);
+    return BenchScripts::script(name.toLongLong() * 1024 * 1024);
 }
 
 long peakKilobytes()

@@ -4,6 +4,7 @@
 //   xvfb-run -a dbus-run-session -- build/bench/editor/bench_editor_a11y [megabytes] [--off]
 // The client is this program again, started with --client. With --off the same keystrokes run
 // with accessibility off and no client, for comparison.
+#include "bench/editor/benchscripts.h"
 #include "editor/exthighlighter.h"
 #include "editor/plusmemo.h"
 #include "workbench/editorsetup.h"
@@ -29,20 +30,6 @@
 using Base = QsciScintillaBase;
 
 namespace {
-
-QByteArray script(qsizetype bytes)
-{
-    QByteArray text;
-    text.reserve(bytes + 4096);
-    for (int n = 0; text.size() < bytes; ++n) {
-        text += "create table t" + QByteArray::number(n)
-            + " (id int, name varchar(40)); -- t\xc3\xa4"
-              "ble "
-            + QByteArray::number(n) + "\n";
-        text += "insert into t values (1, 'it''s a \"string\"'); // and a comment\n";
-    }
-    return text;
-}
 
 QDBusMessage atspiCall(const QString &service, const QString &path, const QString &interface,
                        const QString &method, const QVariantList &arguments)
@@ -212,7 +199,9 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("big.sql"));
-    const QByteArray text = script(megabytes * 1024 * 1024);
+    // The benchmark's script, with a character of two bytes in each line comment.
+    const QByteArray text
+        = BenchScripts::script(megabytes * 1024 * 1024, QStringLiteral("t\u00e4ble").toUtf8());
     QFile file(name);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
         return 1;

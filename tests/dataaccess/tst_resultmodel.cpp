@@ -18,6 +18,16 @@ void exec(TSDDatabase &db, const QByteArray &sql)
     q.execSql();
 }
 
+// A query on the connection, opened on the statement.
+std::unique_ptr<TSDQuery> opened(TSDDatabase &db, const QByteArray &sql)
+{
+    auto q = std::make_unique<TSDQuery>();
+    q->setDatabaseName(db.DatabaseName());
+    q->setSQL(sql);
+    q->Open();
+    return q;
+}
+
 } // namespace
 
 class TestResultModel : public QObject
@@ -75,11 +85,8 @@ private slots:
     {
         QFETCH(QString, driver);
         TSDDatabase &db = database(driver);
-        TSDQuery q;
-        q.setDatabaseName(db.DatabaseName());
-        q.setSQL("select i, r, n, txt, dt, ts, b, nul from d");
-        q.Open();
-        const ResultModel *m = q.model();
+        const auto q = opened(db, "select i, r, n, txt, dt, ts, b, nul from d");
+        const ResultModel *m = q->model();
         QCOMPARE(m->rowCount(), 1);
         QCOMPARE(m->columnCount(), 8);
         const QStringList titles{"i", "r", "n", "txt", "dt", "ts", "b", "nul"};
@@ -93,7 +100,7 @@ private slots:
             QCOMPARE(bool(align & Qt::AlignRight), right[c]);
             QVERIFY(!(m->index(0, c).flags() & Qt::ItemIsEditable));
         }
-        QVERIFY(!q.model()->setData(m->index(0, 0), 7));
+        QVERIFY(!q->model()->setData(m->index(0, 0), 7));
         QCOMPARE(m->index(0, 0).data().toString(), QStringLiteral("42"));
         QVERIFY(!m->index(1, 0).data().isValid()); // past the rows read
     }
@@ -107,12 +114,9 @@ private slots:
             "P\u0159\u00edli\u0161 \u017elu\u0165ou\u010dk\u00fd k\u016f\u0148");
         exec(db, "create table u (s varchar(20))");
         exec(db, "insert into u values ('" + text.toUtf8() + "')");
-        TSDQuery q;
-        q.setDatabaseName(db.DatabaseName());
-        q.setSQL("select s from u");
-        q.Open();
-        QCOMPARE(q.model()->index(0, 0).data().toString(), text);
-        q.Close();
+        const auto q = opened(db, "select s from u");
+        QCOMPARE(q->model()->index(0, 0).data().toString(), text);
+        q->Close();
         exec(db, "drop table u");
     }
 
@@ -145,14 +149,9 @@ private slots:
     {
         QFETCH(QString, driver);
         TSDDatabase &db = database(driver);
-        TSDQuery q;
-        q.setDatabaseName(db.DatabaseName());
-        q.setSQL(driver == QLatin1String("SQLite")
-                     ? "with recursive c(x) as (select 1 union all select x + 1 from c "
-                       "where x < 2500) select x from c"
-                     : "select x from generate_series(1, 2500) x");
-        q.Open();
-        ResultModel *m = q.model();
+        const auto q
+            = opened(db, OdbcFixture::numbersQuery(driver == QLatin1String("SQLite"), 2500));
+        ResultModel *m = q->model();
         QSignalSpy inserted(m, &QAbstractItemModel::rowsInserted);
         for (int expected : {1000, 2000, 2500}) {
             QCOMPARE(m->rowCount(), expected);
@@ -207,11 +206,8 @@ private slots:
                      + ", " + (longRow ? "'" + digits + "'" : QByteArray("1")) + ", "
                      + (longRow ? binary : "null") + ")");
         }
-        TSDQuery q;
-        q.setDatabaseName(db.DatabaseName());
-        q.setSQL("select id, s, t, n, b from l order by id");
-        q.Open();
-        const ResultModel *m = q.model();
+        const auto q = opened(db, "select id, s, t, n, b from l order by id");
+        const ResultModel *m = q->model();
         QCOMPARE(m->rowCount(), 6);
         const int whole = ResultModel::ValueRole;
         for (int row = 0; row < 6; ++row) {
@@ -254,15 +250,12 @@ private slots:
             exec(db,
                  "insert into k values (" + QByteArray::number(id) + ", "
                      + (id == 3 ? "'" + value + "'" : QByteArray("null")) + ")");
-        TSDQuery q;
-        q.setDatabaseName(db.DatabaseName());
-        q.setSQL("select id, v from k order by id");
-        q.Open();
-        const ResultModel *m = q.model();
+        const auto q = opened(db, "select id, v from k order by id");
+        const ResultModel *m = q->model();
         QCOMPARE(m->rowCount(), 4);
         QCOMPARE(m->index(2, 1).data().toString(), QString::fromLatin1(value));
         QCOMPARE(m->index(3, 0).data().toString(), QStringLiteral("4"));
-        q.Close();
+        q->Close();
         exec(db, "drop table k");
     }
 
@@ -275,14 +268,9 @@ private slots:
     {
         QFETCH(QString, driver);
         TSDDatabase &db = database(driver);
-        TSDQuery q;
-        q.setDatabaseName(db.DatabaseName());
-        q.setSQL(driver == QLatin1String("SQLite")
-                     ? "with recursive c(x) as (select 1 union all select x + 1 from c "
-                       "where x < 5500) select x from c"
-                     : "select x from generate_series(1, 5500) x");
-        q.Open();
-        ResultModel *m = q.model();
+        const auto q
+            = opened(db, OdbcFixture::numbersQuery(driver == QLatin1String("SQLite"), 5500));
+        ResultModel *m = q->model();
         QSignalSpy progress(m, &ResultModel::fetchProgress);
         QSignalSpy failed(m, &ResultModel::fetchFailed);
         m->fetchAll();
@@ -330,11 +318,8 @@ private slots:
         QFETCH(QByteArray, value);
         QFETCH(QString, whole);
         TSDDatabase &db = database(driver);
-        TSDQuery q;
-        q.setDatabaseName(db.DatabaseName());
-        q.setSQL("select 1, " + value + ", 'short'");
-        q.Open();
-        const ResultModel *m = q.model();
+        const auto q = opened(db, "select 1, " + value + ", 'short'");
+        const ResultModel *m = q->model();
         QCOMPARE(m->rowCount(), 1);
         const QString shown = m->index(0, 1).data().toString();
         QVERIFY2(shown.size() <= ResultModel::displayChars

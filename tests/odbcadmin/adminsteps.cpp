@@ -63,6 +63,14 @@ void click(QDialog &dialog, const char *button)
     child<QPushButton>(dialog, button)->click();
 }
 
+Input shownIn(QDialog &editor)
+{
+    return {child<QComboBox>(editor, "driverCombo")->currentText(),
+            child<QLineEdit>(editor, "nameEdit")->text(),
+            child<QLineEdit>(editor, "descriptionEdit")->text(),
+            child<QPlainTextEdit>(editor, "attributesEdit")->toPlainText()};
+}
+
 DialogScript::Answer fill(const Input &in, int result)
 {
     return [in, result](QDialog &editor) {

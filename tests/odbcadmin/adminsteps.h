@@ -61,6 +61,8 @@ QTreeWidget *page(QDialog &admin, bool system);
 QStringList rows(QTreeWidget *tree);
 void select(QTreeWidget *tree, const QString &name);
 void click(QDialog &dialog, const char *button);
+// What the data-source editor shows.
+Input shownIn(QDialog &editor);
 // Fills the data-source editor as a user would and closes it with result.
 DialogScript::Answer fill(const Input &in, int result = QDialog::Accepted);
 // Runs the administrator the way the program does, with steps acting on its dialog.

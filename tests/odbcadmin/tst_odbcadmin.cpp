@@ -174,10 +174,7 @@ void TestOdbcAdmin::addConfigureRemove()
     runAdministrator(dialogs, [&](QDialog &admin) {
         select(page(admin, false), "Nova");
         dialogs.answer([&](QDialog &editor) {
-            shown = {child<QComboBox>(editor, "driverCombo")->currentText(),
-                     child<QLineEdit>(editor, "nameEdit")->text(),
-                     child<QLineEdit>(editor, "descriptionEdit")->text(),
-                     child<QPlainTextEdit>(editor, "attributesEdit")->toPlainText()};
+            shown = shownIn(editor);
             return fill({"SQLite3", "Nova", "Zmenena", "Database = " + db + "\nTimeout = 1500"})(
                 editor);
         });
@@ -372,10 +369,7 @@ void TestOdbcAdmin::longestValuesReadBackWhole()
         click(admin, "addButton");
         select(page(admin, false), "Nova");
         dialogs.answer([&](QDialog &editor) {
-            shown = {child<QComboBox>(editor, "driverCombo")->currentText(),
-                     child<QLineEdit>(editor, "nameEdit")->text(),
-                     child<QLineEdit>(editor, "descriptionEdit")->text(),
-                     child<QPlainTextEdit>(editor, "attributesEdit")->toPlainText()};
+            shown = shownIn(editor);
             return int(QDialog::Rejected);
         });
         click(admin, "configureButton");

@@ -109,3 +109,12 @@ void OdbcFixture::append(bool system, const QByteArray &text)
     if (f.open(QIODevice::Append))
         f.write(text);
 }
+
+QByteArray OdbcFixture::numbersQuery(bool sqlite, qint64 count, const QByteArray &columns)
+{
+    const QByteArray n = QByteArray::number(count);
+    if (sqlite)
+        return "with recursive c(x) as (select 1 union all select x + 1 from c where x < " + n
+            + ") select " + columns + " from c";
+    return "select " + columns + " from generate_series(1, " + n + ") x";
+}

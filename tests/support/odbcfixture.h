@@ -26,6 +26,10 @@ public:
     void addRaw(const QString &name, const QByteArray &body, bool system = false);
     void removeAll();
 
+    // A result of the whole numbers 1 to count in a column x, in SQLite's or PostgreSQL's SQL;
+    // columns names what the query selects of them.
+    static QByteArray numbersQuery(bool sqlite, qint64 count, const QByteArray &columns = "x");
+
     static bool postgresAvailable();
     static QByteArray postgresUser();
     static QByteArray postgresPassword();

@@ -39,11 +39,7 @@ class TestResultGrid : public QObject
     // The numbers 1 to n in a column x, with a second column y.
     static QByteArray numbers(const QString &source, int n, const QByteArray &y = "x * 2")
     {
-        const QByteArray count = QByteArray::number(n);
-        if (source == QLatin1String("Lite"))
-            return "with recursive c(x) as (select 1 union all select x + 1 from c where x < "
-                + count + ") select x, " + y + " as y from c";
-        return "select x, " + y + " as y from generate_series(1, " + count + ") x";
+        return OdbcFixture::numbersQuery(source == QLatin1String("Lite"), n, "x, " + y + " as y");
     }
     static void sources()
     {
