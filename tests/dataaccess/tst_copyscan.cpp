@@ -195,7 +195,7 @@ private slots:
         QTest::addColumn<QByteArray>("sql");
         QTest::addColumn<QString>("message"); // a part of the error, or empty for none
         QTest::newRow("PostgreSQL, from a missing file")
-            << QByteArray("Pg") << QByteArray("COPY t FROM '/nonexistent/t.csv'")
+            << QByteArray("Pg") << QByteArray("COPY copied FROM '/nonexistent/t.csv'")
             << "could not open file";
         QTest::newRow("PostgreSQL, mentioned only")
             << QByteArray("Pg") << QByteArray("SELECT 'COPY t FROM stdin' -- COPY t TO stdout")
@@ -213,7 +213,8 @@ private slots:
         auto db = openDatabase(QStringLiteral("2"), target);
         TSDQuery q;
         q.setDatabaseName(db->DatabaseName());
-        QCOMPARE(run(q, "CREATE TABLE IF NOT EXISTS t (a integer)", false), QString());
+        // A table of this test's own: other tests run beside it on the same server.
+        QCOMPARE(run(q, "CREATE TABLE IF NOT EXISTS copied (a integer)", false), QString());
         const QString error = run(q, sql, false);
         if (message.isEmpty())
             QCOMPARE(error, QString());
