@@ -33,8 +33,9 @@ public:
     virtual ~ClientCursor() = default;
 
     virtual QList<ColumnInfo> columns() const = 0;
-    // Appends up to maxRows complete rows to block (which has columns().size() columns);
-    // returns false once the result set is exhausted.
+    // Appends up to maxRows complete rows to block (which has columns().size() columns),
+    // fewer once the block is full (RowBlock::isFull); returns false once the result set is
+    // exhausted.
     virtual bool fetch(RowBlock &block, int maxRows) = 0;
 };
 

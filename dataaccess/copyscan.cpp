@@ -1,18 +1,17 @@
 #include "dataaccess/copyscan.h"
 
+#include "dataaccess/sqlnames.h"
+
 #include <algorithm>
 
 namespace {
 
-bool isWordStart(char c)
-{
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u >= 0x80;
-}
+using SqlNames::isNameStart;
 
+// PostgreSQL also continues a name with "$".
 bool isWordPart(char c)
 {
-    return isWordStart(c) || (c >= '0' && c <= '9') || c == '$';
+    return SqlNames::isNamePart(c) || c == '$';
 }
 
 bool is(QByteArrayView word, const char *keyword)
@@ -54,7 +53,7 @@ public:
             } else if (c == '$') {
                 m_pos = std::max(dollarQuotedEnd(m_pos), m_pos + 1);
                 return token(Token::Other, start);
-            } else if (isWordStart(c)) {
+            } else if (isNameStart(c)) {
                 while (m_pos < n && isWordPart(m_sql[m_pos]))
                     ++m_pos;
                 // E'...': a string in which a backslash escapes the next character.
@@ -121,7 +120,7 @@ private:
     qsizetype dollarQuotedEnd(qsizetype pos) const
     {
         qsizetype i = pos + 1;
-        if (i < m_sql.size() && isWordStart(m_sql[i])) {
+        if (i < m_sql.size() && isNameStart(m_sql[i])) {
             while (i < m_sql.size() && isWordPart(m_sql[i]) && m_sql[i] != '$')
                 ++i;
         }

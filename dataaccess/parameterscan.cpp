@@ -1,17 +1,11 @@
 #include "dataaccess/parameterscan.h"
 
+#include "dataaccess/sqlnames.h"
+
 namespace {
 
-bool isNameStart(char c)
-{
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u >= 0x80;
-}
-
-bool isNamePart(char c)
-{
-    return isNameStart(c) || (c >= '0' && c <= '9');
-}
+using SqlNames::isNamePart;
+using SqlNames::isNameStart;
 
 // The position just past the end of the quoted text, comment or cast that starts at pos, or pos
 // itself when none starts there.

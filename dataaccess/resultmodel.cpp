@@ -2,6 +2,7 @@
 
 #include "platform/exception.h"
 #include "platform/guard.h"
+#include "platform/text.h"
 
 #include <algorithm>
 
@@ -46,11 +47,7 @@ QString displayText(QByteArrayView cell, ColumnInfo::Kind kind)
     if (cell.size() <= chars)
         return QString::fromUtf8(cell);
     QString text = QString::fromUtf8(cell.first(qMin(cell.size(), bytes)));
-    if (text.size() > chars) {
-        text.truncate(chars);
-        if (text.back().isHighSurrogate())
-            text.chop(1);
-    }
+    Text::truncate(text, chars);
     return text;
 }
 

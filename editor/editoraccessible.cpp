@@ -2,7 +2,7 @@
 
 #include "editor/plusmemo.h"
 #include "editor/textoffsets.h"
-#include "platform/application.h"
+#include "platform/guard.h"
 
 using Base = QsciScintillaBase;
 
@@ -157,11 +157,17 @@ void EditorAccessible::setCursorPosition(int position)
     memo().SendScintilla(Base::SCI_GOTOPOS, static_cast<unsigned long>(at));
 }
 
+// Asked from the accessibility bus, like an event handler: the text of a big script may not
+// fit in memory.
 QString EditorAccessible::text(int startOffset, int endOffset) const
 {
-    const TextOffsets offsets(memo());
-    const qsizetype from = offsets.positionOf(startOffset);
-    return offsets.text(from, qMax(from, offsets.positionOf(endOffset)));
+    QString text;
+    App::guarded([&] {
+        const TextOffsets offsets(memo());
+        const qsizetype from = offsets.positionOf(startOffset);
+        text = offsets.text(from, qMax(from, offsets.positionOf(endOffset)));
+    });
+    return text;
 }
 
 QString EditorAccessible::aroundOffset(Boundary find, int offset,
@@ -169,6 +175,15 @@ QString EditorAccessible::aroundOffset(Boundary find, int offset,
                                        int *endOffset) const
 {
     *startOffset = *endOffset = -1;
+    QString found; // as text(): asked from the bus, and the whole text may not fit in memory
+    App::guarded([&] { found = findAround(find, offset, boundaryType, startOffset, endOffset); });
+    return found;
+}
+
+QString EditorAccessible::findAround(Boundary find, int offset,
+                                     QAccessible::TextBoundaryType boundaryType, int *startOffset,
+                                     int *endOffset) const
+{
     const TextOffsets offsets(memo());
     const int count = offsets.count();
     if (offset == -1)

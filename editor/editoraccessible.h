@@ -55,6 +55,8 @@ private:
                                                            int *, int *) const;
     QString aroundOffset(Boundary find, int offset, QAccessible::TextBoundaryType boundaryType,
                          int *startOffset, int *endOffset) const;
+    QString findAround(Boundary find, int offset, QAccessible::TextBoundaryType boundaryType,
+                       int *startOffset, int *endOffset) const;
 
     qsizetype m_lastCaret = -1;
     qsizetype m_lastAnchor = -1;

@@ -1,7 +1,7 @@
 #include "editor/exthighlighter.h"
 
 #include "editor/styleruns.h"
-#include "platform/application.h"
+#include "platform/guard.h"
 
 #include <Qsci/qsciscintilla.h>
 

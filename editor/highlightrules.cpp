@@ -275,30 +275,28 @@ int Rules::scan(QByteArrayView line, int state, Marks &regions, Marks &keywords)
     return next;
 }
 
-int Rules::scanLine(QByteArrayView line, int state, Class *classes) const
+template <typename Out, typename Map>
+int Rules::scanInto(QByteArrayView line, int state, Out *out, Map map) const
 {
     Marks regions;
     Marks keywords;
     const int next = scan(line, state, regions, keywords);
-    std::fill(classes, classes + line.size(), Class(0));
+    std::fill(out, out + line.size(), map(Class(0)));
     for (const Marks *marks : {&regions, &keywords}) {
         for (const Mark &m : *marks)
-            std::fill(classes + m.start, classes + m.end, m.cls);
+            std::fill(out + m.start, out + m.end, map(m.cls));
     }
     return next;
 }
 
+int Rules::scanLine(QByteArrayView line, int state, Class *classes) const
+{
+    return scanInto(line, state, classes, [](Class c) { return c; });
+}
+
 int Rules::scanLine(QByteArrayView line, int state, char *out, const quint8 *map) const
 {
-    Marks regions;
-    Marks keywords;
-    const int next = scan(line, state, regions, keywords);
-    std::memset(out, map[0], size_t(line.size()));
-    for (const Marks *marks : {&regions, &keywords}) {
-        for (const Mark &m : *marks)
-            std::memset(out + m.start, map[m.cls], size_t(m.end - m.start));
-    }
-    return next;
+    return scanInto(line, state, out, [map](Class c) { return char(map[c]); });
 }
 
 QList<Run> Rules::runs(QByteArrayView line, int state, int *endState) const

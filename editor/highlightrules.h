@@ -81,6 +81,9 @@ private:
     };
 
     int scan(QByteArrayView line, int state, Marks &regions, Marks &keywords) const;
+    // Writes map(class) for each byte of the line: one body for both scanLine forms.
+    template <typename Out, typename Map>
+    int scanInto(QByteArrayView line, int state, Out *out, Map map) const;
     qsizetype regionEnd(const RegionRule &rule, QByteArrayView line, qsizetype from) const;
     int regionAt(QByteArrayView line, qsizetype pos) const;
     int markRegions(QByteArrayView line, int state, Marks &marks) const;

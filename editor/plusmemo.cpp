@@ -5,7 +5,7 @@
 #include "editor/exthighlighter.h"
 #include "editor/scriptfile.h"
 #include "editor/textedge.h"
-#include "platform/application.h"
+#include "platform/guard.h"
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>

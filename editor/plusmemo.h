@@ -1,13 +1,15 @@
 #pragma once
 
 #include "editor/scintillaedit.h"
-#include "editor/textedge.h"
 #include "editor/undostore.h"
 
 #include <QByteArray>
 #include <QFont>
 
 class TExtHighlighter;
+namespace TextEdge {
+enum class Edge;
+}
 
 // The SQL editor. Its text is bytes as the user typed or loaded them; lines end with LF.
 class TPlusMemo : public ScintillaEdit

@@ -95,6 +95,23 @@ bool shareForReading(QFile &file)
 #endif
 }
 
+// Whether the last byte is a line break that editorText would pair with a byte after it.
+bool endsUnpaired(QByteArrayView piece)
+{
+    const auto isBreak = [](char c) { return c == '\r' || c == '\n'; };
+    qsizetype i = piece.size();
+    while (i > 0 && isBreak(piece[i - 1]))
+        --i;
+    bool unpaired = false;
+    while (i < piece.size()) {
+        const char pair = piece[i] == '\r' ? '\n' : '\r';
+        const bool paired = i + 1 < piece.size() && piece[i + 1] == pair;
+        unpaired = !paired;
+        i += paired ? 2 : 1;
+    }
+    return unpaired;
+}
+
 } // namespace
 
 Reader::Reader(const QString &fileName, qsizetype pieceSize)
@@ -111,8 +128,9 @@ qint64 Reader::fileSize() const
     return m_file->size();
 }
 
-// A CR LF or LF CR pair may be cut between two reads: the line-break bytes that end a piece
-// wait for the next one.
+// A CR LF or LF CR pair may be cut between two reads: the line-break bytes at the end of a
+// piece are paired as editorText pairs them, and a last one left without its partner waits for
+// the next piece.
 QByteArray Reader::next()
 {
     while (!m_done) {
@@ -122,12 +140,9 @@ QByteArray Reader::next()
         m_held.clear();
         const void *nul = std::memchr(piece.constData(), 0, size_t(piece.size()));
         m_done = nul || m_file->atEnd();
-        if (!m_done) {
-            qsizetype keep = piece.size();
-            while (keep > 0 && (piece[keep - 1] == '\r' || piece[keep - 1] == '\n'))
-                --keep;
-            m_held = piece.sliced(keep);
-            piece.truncate(keep);
+        if (!m_done && endsUnpaired(piece)) {
+            m_held = piece.sliced(piece.size() - 1);
+            piece.chop(1);
         }
         piece = editorText(std::move(piece));
         if (!piece.isEmpty())

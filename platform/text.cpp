@@ -46,4 +46,13 @@ void wipe(QString &text)
         zero(text.data(), std::size_t(text.size()) * sizeof(QChar));
 }
 
+void truncate(QString &text, qsizetype size)
+{
+    if (text.size() <= size)
+        return;
+    text.truncate(size);
+    if (!text.isEmpty() && text.back().isHighSurrogate())
+        text.chop(1);
+}
+
 } // namespace Text

@@ -14,6 +14,9 @@ namespace Text {
 bool isBlank(QByteArrayView text);
 bool isBlank(QStringView text);
 
+// Cuts the text to at most size UTF-16 units, never between the two halves of a surrogate pair.
+void truncate(QString &text, qsizetype size);
+
 // Overwrites the characters with zeros where they stand, keeping the size, so that a password
 // leaves nothing behind in the memory that held it.
 void wipe(QByteArray &bytes);

@@ -113,7 +113,7 @@ void Tf_mdi::placeStatusPanels()
 bool Tf_mdi::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->StatusBar1 && event->type() == QEvent::Resize)
-        placeStatusPanels();
+        App::guarded([this] { placeStatusPanels(); });
     return QMainWindow::eventFilter(watched, event);
 }
 

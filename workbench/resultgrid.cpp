@@ -2,6 +2,7 @@
 
 #include "dataaccess/resultmodel.h"
 #include "platform/application.h"
+#include "platform/text.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -80,19 +81,16 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override
     {
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
-        const int lineHeight = qMax(1, opt.fontMetrics.lineSpacing());
-        const qsizetype lines = qMax(1, (opt.rect.height() + lineHeight - 1) / lineHeight);
-        const qsizetype fits = qsizetype(qMax(opt.rect.width(), 0)) * lines + 1;
-        if (opt.text.size() > fits) {
-            opt.text.truncate(fits);
-            if (opt.text.back().isHighSurrogate())
-                opt.text.chop(1);
-        }
-        const QWidget *widget = opt.widget;
-        QStyle *style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        App::guarded([&] {
+            QStyleOptionViewItem opt = option;
+            initStyleOption(&opt, index);
+            const int lineHeight = qMax(1, opt.fontMetrics.lineSpacing());
+            const qsizetype lines = qMax(1, (opt.rect.height() + lineHeight - 1) / lineHeight);
+            Text::truncate(opt.text, qsizetype(qMax(opt.rect.width(), 0)) * lines + 1);
+            const QWidget *widget = opt.widget;
+            QStyle *style = widget ? widget->style() : QApplication::style();
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        });
     }
 };
 

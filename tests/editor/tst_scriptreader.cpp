@@ -50,6 +50,30 @@ private slots:
         }
     }
 
+    // Blank lines by the thousand go in as they are read: a piece holds back at most one byte
+    // for the next, never the whole run of line breaks before it.
+    void runsOfLineBreaksComeInPieces_data()
+    {
+        QTest::addColumn<QByteArray>("pattern");
+        QTest::newRow("CR LF") << QByteArray("\r\n");
+        QTest::newRow("LF") << QByteArray("\n");
+        QTest::newRow("CR CR LF") << QByteArray("\r\r\n");
+    }
+    void runsOfLineBreaksComeInPieces()
+    {
+        QFETCH(QByteArray, pattern);
+        const QByteArray bytes = pattern.repeated(4000);
+        ScriptFile::Reader reader(writeFile(bytes), 100);
+        QByteArray text;
+        qsizetype largest = 0;
+        for (QByteArray piece = reader.next(); !piece.isEmpty(); piece = reader.next()) {
+            largest = qMax(largest, piece.size());
+            text += piece;
+        }
+        QCOMPARE(text, ScriptFile::editorText(QByteArrayView(bytes)));
+        QVERIFY2(largest <= 101, qPrintable(QString::number(largest)));
+    }
+
     // The kernel's view of a process's memory reads as a regular file that fails on reading.
     void aFailedReadKeepsTheEditorsText()
     {
